@@ -10,6 +10,7 @@
 #include "engine/result_rows.h"
 #include "json/json_document.h"
 #include "support/answer_builder.h"
+#include "support/serialising_document.h"
 #include "text/charset.h"
 #include "text/cp936.h"
 
@@ -44,15 +45,15 @@ void BaselineAppendResultRows(std::string_view answerText, state::SharedState& s
                               state::MainForm& form) {
   json::JsonDocument answer;
   answer.Parse(answerText);
-  const int count =
-      answer.GetObjectBySerialising("data").GetObjectBySerialising("pageList").GetArrayLength();
-  state.totalPagesText =
-      answer.GetObjectBySerialising("data").GetObjectBySerialising("paginator").GetText("pages");
+  const auto object = [](const json::JsonDocument& document, std::string_view path) {
+    return testing::GetObjectBySerialising(document, path);
+  };
+  const int count = object(object(answer, "data"), "pageList").GetArrayLength();
+  state.totalPagesText = object(object(answer, "data"), "paginator").GetText("pages");
   ui::ReportList& list = form.超级列表框_采集宝贝;
   for (int i = 0; i < count; ++i) {
-    const json::JsonDocument item = answer.GetObjectBySerialising("data")
-                                        .GetObjectBySerialising("pageList")
-                                        .GetArrayItemBySerialising(i);
+    const json::JsonDocument item =
+        testing::GetArrayItemBySerialising(object(object(answer, "data"), "pageList"), i);
     const std::string title = engine::CleanTitle(item.GetText("title"));
     std::vector<std::string> fields;
     for (const char* name :

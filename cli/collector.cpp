@@ -17,6 +17,7 @@
 #include "state/shared_state.h"
 #include "text/charset.h"
 #include "text/cp936.h"
+#include "web/cookie_text.h"
 
 namespace corvane::cli {
 
@@ -106,14 +107,7 @@ std::string SessionCookieText(const std::string& pasted) {
 
 // The value of the cookie text's _tb_token_ entry, wherever it stands.
 std::string SessionTokenOf(const std::string& cookies) {
-  for (const std::string& entry : text::Split(cookies, ";")) {
-    const std::string_view pair = text::Trim(entry);
-    const auto equals = pair.find('=');
-    if (equals != std::string_view::npos && text::Trim(pair.substr(0, equals)) == "_tb_token_") {
-      return std::string(pair.substr(equals + 1));
-    }
-  }
-  return {};
+  return web::CookieValue(cookies, "_tb_token_").value_or("");
 }
 
 // Signs in through the sandbox's own form, as a user in the browser would: the form's answer
@@ -216,8 +210,9 @@ int RunCollector(const CollectorOptions& options, std::ostream& out, std::ostrea
     }
 
     std::mutex errMutex;
+    ui::Subscription progress;
     if (!options.quiet) {
-      form.状态条1.PartChanged().Subscribe([&](int part) {
+      progress = form.状态条1.PartChanged().Subscribe([&](int part) {
         const std::string line = text::Cp936ToUtf8(form.状态条1.PartText(part));
         std::lock_guard lock(errMutex);
         err << line << std::endl;
@@ -231,8 +226,7 @@ int RunCollector(const CollectorOptions& options, std::ostream& out, std::ostrea
       err << "corvane-cli: the collection could not be started\n";
       return kExitFailed;
     }
-    while (!platform::WaitForThread(state.workerThreadHandle, std::chrono::hours(1))) {
-    }
+    engine::JoinCollection(state);
 
     const auto rows = form.超级列表框_采集宝贝.Rows();
     out << TabSeparatedText(rows) << std::flush;

@@ -23,6 +23,7 @@
 #include "sim/session_store.h"
 #include "text/charset.h"
 #include "text/percent_encoding.h"
+#include "web/cookie_text.h"
 
 namespace corvane::sim {
 
@@ -145,7 +146,7 @@ bool SandboxServer::Impl::Wait(int milliseconds) {
 
 std::shared_ptr<sim::Session> SandboxServer::Impl::SessionOf(
     const httplib::Request& request) const {
-  const std::optional<std::string> id = CookieValue(CookieHeader(request), "cookie2");
+  const std::optional<std::string> id = web::CookieValue(CookieHeader(request), "cookie2");
   return id ? sessions.Find(*id) : nullptr;
 }
 

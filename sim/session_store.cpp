@@ -61,22 +61,4 @@ std::shared_ptr<Session> SessionStore::Find(std::string_view id) const {
   return found == sessions_.end() ? nullptr : found->second;
 }
 
-std::optional<std::string> CookieValue(std::string_view header, std::string_view name) {
-  while (!header.empty()) {
-    const std::size_t end = header.find(';');
-    std::string_view entry = header.substr(0, end);
-    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
-    const std::size_t equals = entry.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view key = entry.substr(0, equals);
-    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-    if (key != name) continue;
-    std::string_view value = entry.substr(equals + 1);
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    return std::string(value);
-  }
-  return std::nullopt;
-}
-
 }  // namespace corvane::sim

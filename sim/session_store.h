@@ -47,7 +47,4 @@ class SessionStore {
   std::deque<std::string> ticketOrder_;
 };
 
-// The value of the first cookie named `name` in a Cookie header ("a=1; b=2").
-std::optional<std::string> CookieValue(std::string_view cookieHeader, std::string_view name);
-
 }  // namespace corvane::sim

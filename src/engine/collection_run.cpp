@@ -9,11 +9,9 @@
 
 namespace corvane::engine {
 
-namespace {
+using text::T;
 
-std::string T(std::string_view utf8) {
-  return text::Utf8ToCp936(utf8);
-}
+namespace {
 
 SearchScope RunScope(const state::MainForm& form) {
   if (form.单选框_所有的.IsChecked()) return SearchScope::ScopeAll;
@@ -28,16 +26,30 @@ void ShowRowCount(state::MainForm& form) {
       T("共采集到：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝"));
 }
 
-void SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedState& state,
-                   state::MainForm& form) {
+// Counts one request's outcome. A page cut short by a stop is the stop's, not a failure.
+void CountPage(PageOutcome outcome, bool stopping, state::RunReport& report) {
+  ++report.pagesRequested;
+  if (stopping || outcome == PageOutcome::Answered) return;
+  ++report.pagesFailed;
+  if (outcome == PageOutcome::FailedForSession) ++report.pagesFailedForSession;
+}
+
+// The keyword's pages; false when the run was stopped on the way.
+bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedState& state,
+                   state::MainForm& form, state::RunReport& report) {
   const auto search = [&](long long page) {
-    SearchPage(ReadSearchSettings(form, keyword, text::NumberText(page), scope), state, form);
+    const PageOutcome outcome =
+        SearchPage(ReadSearchSettings(form, keyword, text::NumberText(page), scope), state, form);
+    const bool stopping = state.stopSignal.IsSet();
+    CountPage(outcome, stopping, report);
+    state.SetRunReport(report);
     ShowRowCount(form);
+    return !stopping;
   };
   // Page 1 always; an empty page box means page 1 only.
   const bool onePage = form.编辑框_页数.Text().empty();
-  search(1);
-  if (onePage) return;
+  if (!search(1)) return false;
+  if (onePage) return true;
   // The plan is fixed before page 2 is requested: later answers change the page count but
   // not the last page.
   long long total;
@@ -46,7 +58,10 @@ void SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedS
     total = text::ToInteger(state.totalPagesText);
   }
   const long long last = std::min(total, text::ToInteger(form.编辑框_页数.Text()));
-  for (long long page = 2; page <= last; ++page) search(page);
+  for (long long page = 2; page <= last; ++page) {
+    if (state.stopSignal.IsSet() || !search(page)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,13 +74,35 @@ void ClearSeenItems(state::SharedState& state) {
   state.seenItems.Clear();
 }
 
+std::string RunEndText(const state::RunReport& report) {
+  if (report.pagesFailed == 0) return T("全部关键词采集完成！");
+  const std::string count = text::NumberText(report.pagesFailed);
+  if (report.pagesFailedForSession > 0) {
+    return T("全部关键词采集完成，但登录已失效，有") + count + T("页未取到！");
+  }
+  return T("全部关键词采集完成，但有") + count + T("页请求失败！");
+}
+
+void StopCollection(state::SharedState& state) {
+  state.stopSignal.Set();
+}
+
+void JoinCollection(state::SharedState& state) {
+  platform::JoinThread(state.workerThreadHandle);
+}
+
 void StartCollection(state::SharedState& state, state::MainForm& form, const WorkerThread& worker) {
   form.按钮_开始采集.SetEnabled(false);
+  // A click in the gap between the previous worker's enabling the button and its last status
+  // text must not replace a live worker: it is at its last step, so this wait is short.
+  JoinCollection(state);
+  state.stopSignal.Clear();
+  state.SetRunReport({});
   ClearSeenItems(state);
   // A failed write of the keyword record does not stop the run.
   platform::WriteWholeFile(state.configuration.programDirectory / kKeywordFileName,
                            form.编辑框_关键词.Text());
-  // The new handle replaces (and so releases) the previous run's.
+  // The new handle replaces the previous run's, whose thread has ended.
   worker.Create(
       [&state, &form](std::uintptr_t) -> std::uint32_t {
         RunCollection(state, form);
@@ -80,6 +117,7 @@ void StartCollection(state::SharedState& state, state::MainForm& form, const Wor
 }
 
 void RunCollection(state::SharedState& state, state::MainForm& form) {
+  state::RunReport report;
   {
     // The mirrors are emptied with the list, so they match it from the first moment.
     std::lock_guard lock(state.resultsMutex);
@@ -88,16 +126,23 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
   }
   const SearchScope scope = RunScope(form);
   const std::vector<std::string> keywords = SplitKeywords(form.编辑框_关键词.Text());
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
+  for (std::size_t i = 0; i < keywords.size() && !report.stopped; ++i) {
+    if (state.stopSignal.IsSet()) {
+      report.stopped = true;
+      break;
+    }
     form.状态条1.SetStatusText(
         state::kStatusTask, T("正在采集[联盟采集]任务的第[") +
                                 text::NumberText(static_cast<long long>(i + 1)) + T("]个关键词：") +
                                 keywords[i]);
-    SearchKeyword(keywords[i], scope, state, form);
-    ShowRowCount(form);
+    report.stopped = !SearchKeyword(keywords[i], scope, state, form, report);
+    if (!report.stopped) ShowRowCount(form);
   }
   form.按钮_开始采集.SetEnabled(true);
-  form.状态条1.SetStatusText(state::kStatusTask, T("全部关键词采集完成！"));
+  form.状态条1.SetStatusText(state::kStatusTask,
+                             report.stopped ? T("采集已停止！") : RunEndText(report));
+  report.finished = true;
+  state.SetRunReport(report);
 }
 
 }  // namespace corvane::engine

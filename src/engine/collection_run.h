@@ -1,6 +1,9 @@
 // A collection run: the start button's handler prepares the run and starts a worker thread;
 // the worker goes through the keywords one per line, page by page, and reports its progress
-// in the status bar.
+// in the status bar. A run can be stopped from any thread and is always joined, never left
+// running: before the next run replaces it and before the form or the shared state goes.
+// It counts the pages it asked for and the pages that failed (state.LastRunReport()) and
+// names the failures in its end text.
 //
 // A run and the buttons that stay enabled meanwhile (keyword filter, export) meet only in the
 // result list and its column mirrors: each page's rows are appended under
@@ -26,12 +29,26 @@ inline constexpr const char* kKeywordFileName = "搜索关键词.txt";
 std::vector<std::string> SplitKeywords(std::string_view keywordText);
 
 // Click handler of 按钮_开始采集, on the UI thread; returns as soon as the worker exists.
-// `worker` creates the thread (a test may give one that fails).
+// A previous worker that is still finishing (it enables the button just before its last
+// status text) is waited for first. `worker` creates the thread (a test may give one that
+// fails).
 void StartCollection(state::SharedState& state, state::MainForm& form,
                      const WorkerThread& worker = WorkerThread());
 
-// The worker's routine: every keyword, every page of its plan.
+// The worker's routine: every keyword, every page of its plan, until the run is stopped.
 void RunCollection(state::SharedState& state, state::MainForm& form);
+
+// Asks the current run to stop; any thread, returns at once. The worker stops at its next
+// check (between pages and keywords) and the transfer in flight is aborted; the rows
+// collected so far stay, and the run ends with "采集已停止！". No effect without a run.
+void StopCollection(state::SharedState& state);
+
+// Waits until the latest run's worker has ended completely (none of its code runs any more,
+// its thread-local objects are gone). On the thread that starts runs (the UI thread).
+void JoinCollection(state::SharedState& state);
+
+// The end text of a run that was not stopped: "全部关键词采集完成！", or the failures named.
+std::string RunEndText(const state::RunReport& report);
 
 void ClearSeenItems(state::SharedState& state);
 

@@ -51,11 +51,22 @@ std::string CleanTitle(std::string_view title) {
   return text::ReplaceAll(text::ReplaceAll(title, "<span class=H>", ""), "</span>", "");
 }
 
-void AppendResultRows(std::string_view answerText, state::SharedState& state,
-                      state::MainForm& form) {
+PageOutcome ClassifyAnswer(const json::JsonDocument& answer) {
+  if (!answer.IsObject()) return PageOutcome::Failed;
+  if (answer.GetText("info.message") == "nologin" ||
+      answer.GetText("data.head.status") == "NOT_LOGIN") {
+    return PageOutcome::FailedForSession;
+  }
+  if (answer.GetJson("ok") == "false") return PageOutcome::Failed;
+  return PageOutcome::Answered;
+}
+
+PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
+                             state::MainForm& form) {
   // A failed parse leaves every read below empty: no items, no page count.
   json::JsonDocument answer;
   answer.Parse(answerText);
+  const PageOutcome outcome = ClassifyAnswer(answer);
   const json::JsonDocument data = answer.GetObject("data");
   const json::JsonDocument pageList = data.GetObject("pageList");
   const int itemCount = pageList.GetArrayLength();
@@ -67,12 +78,14 @@ void AppendResultRows(std::string_view answerText, state::SharedState& state,
   state::ResultColumns& columns = state.resultColumns;
   // Rows are appended to the mirrors as they are added to the list; should anything have
   // changed the list behind our back, the mirrors are first rebuilt from it.
-  if (static_cast<int>(columns[0].size()) != list.RowCount()) SnapshotResultColumns(columns, list);
+  const int firstNumber = list.RowCount() + 1;
+  if (static_cast<int>(columns[0].size()) != firstNumber - 1) SnapshotResultColumns(columns, list);
 
   // The filter text is read for every item, so an edit during a run takes effect at once; it
   // is split again only when it changed.
   std::string filterText;
   std::optional<FilterKeywords> filter;
+  std::vector<ui::ReportList::Row> rows;
   for (int i = 0; i < itemCount; ++i) {
     const json::JsonDocument item = pageList.GetArrayItem(i);
     ResultRow row;
@@ -87,20 +100,29 @@ void AppendResultRows(std::string_view answerText, state::SharedState& state,
     ReadFieldsAfterTitle(item, row);
 
     auto texts = ColumnTexts(std::move(row));
-    std::vector<std::string> cells;
+    ui::ReportList::Row cells;
     cells.reserve(1 + texts.size());
-    const std::string number = text::NumberText(list.RowCount() + 1);
-    cells.push_back(number);
-    cells.insert(cells.end(), texts.begin(), texts.end());
-    const int index = list.AppendRowWithCells(std::move(cells));
-    // Rows are only appended under the results lock, so the count read above is the row's
-    // position; should anything else have appended meanwhile, the number is put right.
-    if (text::NumberText(index + 1) != number) {
-      list.SetCell(index, state::kColumnSequence, text::NumberText(index + 1));
+    cells.push_back(text::NumberText(firstNumber + static_cast<long long>(rows.size())));
+    for (int c = 0; c < state::kResultColumnCount; ++c) {
+      cells.push_back(texts[c]);
+      columns[c].push_back(std::move(texts[c]));
     }
-    list.EnsureVisible(index);
-    for (int c = 0; c < state::kResultColumnCount; ++c) columns[c].push_back(std::move(texts[c]));
+    rows.push_back(std::move(cells));
   }
+  if (rows.empty()) return outcome;
+
+  const int count = static_cast<int>(rows.size());
+  const int first = list.AppendRows(std::move(rows));
+  // Rows are only appended under the results lock, so the page's rows start where the count
+  // said; should anything else have appended meanwhile, the numbers are put right.
+  if (first + 1 != firstNumber) {
+    for (int r = first; r < first + count; ++r) {
+      list.SetCell(r, state::kColumnSequence, text::NumberText(r + 1));
+    }
+    SnapshotResultColumns(columns, list);
+  }
+  list.EnsureVisible(first + count - 1);
+  return outcome;
 }
 
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list) {

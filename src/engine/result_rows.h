@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json_document.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "ui/report_list.h"
@@ -41,10 +42,19 @@ bool TitleMatchesFilter(std::string_view title, std::string_view filterText);
 // Removes every "<span class=H>", then every "</span>" (case-sensitive).
 std::string CleanTitle(std::string_view title);
 
-// Appends the rows of one decoded search answer to the form's result list. Holds
-// state.resultsMutex for the whole answer.
-void AppendResultRows(std::string_view answerText, state::SharedState& state,
-                      state::MainForm& form);
+// What an answer was worth to the run. A page fails when no answer came (the text is then
+// empty), when the answer is not a JSON object, or when its top-level "ok" is false; it fails
+// for the session when the answer says it is not signed in ("info":{"message":"nologin"} or
+// data.head.status "NOT_LOGIN"). A JSON answer with "ok" true and no items is an empty page.
+enum class PageOutcome { Answered, Failed, FailedForSession };
+
+PageOutcome ClassifyAnswer(const json::JsonDocument& answer);
+
+// Appends the rows of one decoded search answer to the form's result list: the new rows of
+// the page are one batch (one change of the list), the last of them scrolled into view. Holds
+// state.resultsMutex for the whole answer. Returns what the answer was worth.
+PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
+                             state::MainForm& form);
 
 // Rebuilds the seven column arrays from the list. The caller holds state.resultsMutex.
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list);

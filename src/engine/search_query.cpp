@@ -59,7 +59,8 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
   return url;
 }
 
-void SearchPage(const SearchSettings& settings, state::SharedState& state, state::MainForm& form) {
+PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state,
+                       state::MainForm& form) {
   const std::string url = SearchUrl(settings, state.configuration.publisherHost, state.sessionToken,
                                     web::TimestampText());
   const platform::Bytes body = state.webClient.HttpGet(url, &state.sessionCookies);
@@ -68,7 +69,7 @@ void SearchPage(const SearchSettings& settings, state::SharedState& state, state
                               static_cast<std::size_t>(end - body.begin()));
   // The answer is UTF-8 JSON; it is only converted, never percent-decoded: a "%" in a title
   // or a link is the platform's own text, not an escape.
-  AppendResultRows(text::Utf8ToCp936(utf8), state, form);
+  return AppendResultRows(text::Utf8ToCp936(utf8), state, form);
 }
 
 }  // namespace corvane::engine

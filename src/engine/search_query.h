@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/result_rows.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 
@@ -36,7 +37,9 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
                       std::string_view token, std::string_view timestamp);
 
 // Requests the page with the session cookies (rewritten in place by the answer's cookies) and
-// appends the answer's rows. Returns once the rows are in the list.
-void SearchPage(const SearchSettings& settings, state::SharedState& state, state::MainForm& form);
+// appends the answer's rows. Returns once the rows are in the list, with what the answer was
+// worth (a request without an answer is a failed page).
+PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state,
+                       state::MainForm& form);
 
 }  // namespace corvane::engine

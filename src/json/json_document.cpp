@@ -440,16 +440,9 @@ int JsonDocument::GetType(std::string_view path) const {
   return 0;
 }
 
-JsonDocument JsonDocument::GetObjectBySerialising(std::string_view path) const {
-  JsonDocument document;
-  document.Parse(GetText(path, true));
-  return document;
-}
-
-JsonDocument JsonDocument::GetArrayItemBySerialising(int index, std::string_view path) const {
-  JsonDocument document;
-  document.Parse(GetArrayItemText(index, path, true));
-  return document;
+bool JsonDocument::IsObject(std::string_view path) const {
+  const auto target = ReadTarget(engine_.get(), path);
+  return target && target->kind() == ScriptKind::kObject;
 }
 
 }  // namespace corvane::json

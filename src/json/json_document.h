@@ -79,12 +79,9 @@ class JsonDocument {
   // Replaces `keys` by the target's member names (indexes for an array), each whole.
   void GetKeys(std::vector<std::string>& keys, std::string_view path = {}) const;
   int GetType(std::string_view path = {}) const;
-
-  // GetObject and GetArrayItem done literally: the selected value is written as JSON text and
-  // parsed into a new document. Same results, at the cost of a copy; they exist only as the
-  // baseline of the collection benchmark.
-  JsonDocument GetObjectBySerialising(std::string_view path) const;
-  JsonDocument GetArrayItemBySerialising(int index, std::string_view path = {}) const;
+  // True when the target (the root for an empty path) is an object; GetType cannot tell an
+  // object from a boolean.
+  bool IsObject(std::string_view path = {}) const;
 
  private:
   explicit JsonDocument(std::shared_ptr<detail::Engine> engine);

@@ -124,6 +124,8 @@ class CurlRequest final : public HttpRequestObject {
     return true;
   }
 
+  void SetTransferLimits(const TransferLimits& limits) override { limits_ = limits; }
+
   void DisableRedirects() override { followRedirects_ = false; }
 
   bool SetRequestHeader(const std::string& name, const std::string& value) override {
@@ -262,13 +264,18 @@ class CurlRequest final : public HttpRequestObject {
     return ok;
   }
 
-  // Runs the transfer to its end on `multi`; false on a failure or an exceeded limit.
+  // Runs the transfer to its end on `multi`; false on a failure, an exceeded limit or a stop.
   bool RunTransfer(CURLM* multi) {
     CURL* easy = easy_.get();
+    StopSignal* const stop = limits_.stop;
+    if (stop != nullptr && stop->IsSet()) return false;
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return false;
+    // A stop from another thread interrupts the poll below at once.
+    std::optional<StopSignal::Waker> waker;
+    if (stop != nullptr) waker.emplace(stop->RegisterWaker([multi] { curl_multi_wakeup(multi); }));
     connected_ = false;
     uploaded_ = 0;
-    lastActivity_ = SteadyClock::now();
+    lastActivity_ = lastProgress_ = SteadyClock::now();
     std::optional<CURLcode> result;
     while (!result) {
       int running = 0;
@@ -280,18 +287,29 @@ class CurlRequest final : public HttpRequestObject {
         }
       }
       if (result || running == 0) break;
-      int waitMs = 1000;
+      if (stop != nullptr && stop->IsSet()) break;
+      const auto now = SteadyClock::now();
+      long waitMs = 1000;
       if (const long limit = IdleLimitMs(); limit > 0) {
-        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() -
-                                                                                lastActivity_)
-                              .count();
+        const long idle = ElapsedMs(lastActivity_, now);
         if (idle >= limit) break;
-        waitMs = static_cast<int>(std::min<long>(waitMs, limit - idle));
+        waitMs = std::min(waitMs, limit - idle);
       }
-      if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) break;
+      if (const long stall = static_cast<long>(limits_.stallLimit.count()); stall > 0) {
+        const long quiet = ElapsedMs(lastProgress_, now);
+        if (quiet >= stall) break;
+        waitMs = std::min(waitMs, stall - quiet);
+      }
+      if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) break;
     }
+    waker.reset();
     curl_multi_remove_handle(multi, easy);
     return result && *result == CURLE_OK;
+  }
+
+  static long ElapsedMs(SteadyClock::time_point since, SteadyClock::time_point now) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
   }
 
   // The limit on the current wait for the network: none while connecting (libcurl bounds
@@ -311,7 +329,9 @@ class CurlRequest final : public HttpRequestObject {
 
   static size_t OnBody(char* data, size_t, size_t size, void* self) {
     auto& request = *static_cast<CurlRequest*>(self);
-    request.lastActivity_ = SteadyClock::now();
+    request.lastActivity_ = request.lastProgress_ = SteadyClock::now();
+    const std::size_t cap = request.limits_.maxBodyBytes;
+    if (cap > 0 && request.responseBody_.size() + size > cap) return 0;  // abandoned at once
     try {
       request.responseBody_.insert(request.responseBody_.end(), data, data + size);
     } catch (...) {
@@ -322,7 +342,7 @@ class CurlRequest final : public HttpRequestObject {
 
   static size_t OnHeaderLine(char* data, size_t, size_t size, void* self) {
     auto& request = *static_cast<CurlRequest*>(self);
-    request.lastActivity_ = SteadyClock::now();
+    request.lastActivity_ = request.lastProgress_ = SteadyClock::now();
     std::string_view line(data, size);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     try {
@@ -343,9 +363,10 @@ class CurlRequest final : public HttpRequestObject {
     auto& request = *static_cast<CurlRequest*>(self);
     if (uploaded != request.uploaded_) {
       request.uploaded_ = uploaded;
-      request.lastActivity_ = SteadyClock::now();
+      request.lastActivity_ = request.lastProgress_ = SteadyClock::now();
     }
-    return 0;
+    // Non-zero aborts the transfer.
+    return request.limits_.stop != nullptr && request.limits_.stop->IsSet() ? 1 : 0;
   }
 
   static int OnConnected(void* self, char*, char*, int, int) {
@@ -374,10 +395,13 @@ class CurlRequest final : public HttpRequestObject {
   std::vector<std::string> headerNames_;  // CP936, as the caller gave them
   Bytes requestBody_;
 
+  TransferLimits limits_;
+
   // Transfer bookkeeping, written by the callbacks.
   bool connected_ = false;
   curl_off_t uploaded_ = 0;
-  SteadyClock::time_point lastActivity_;
+  SteadyClock::time_point lastActivity_;  // the current wait for the network began
+  SteadyClock::time_point lastProgress_;  // a byte last went out or came in
 
   Bytes responseBody_;
   std::vector<std::string> answerHeaderLines_;

@@ -5,12 +5,25 @@
 // against a scripted transport as well as the real one (CurlTransport).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/stop_signal.h"
 
 namespace corvane::platform {
+
+// Guards of one transfer beyond the request object's own time-outs, so that a transfer can
+// neither hang nor exhaust memory, and can be called off from another thread. A guarded
+// transfer that is abandoned fails like a broken connection: Send reports false and the body
+// is empty.
+struct TransferLimits {
+  StopSignal* stop = nullptr;               // set: the transfer is aborted at once
+  std::chrono::milliseconds stallLimit{0};  // no byte sent or received for this long (0: none)
+  std::size_t maxBodyBytes = 0;             // the body grows past this many bytes (0: none)
+};
 
 class HttpRequestObject {
  public:
@@ -32,6 +45,10 @@ class HttpRequestObject {
   // Starts a new request: forgets the headers and the answer of an earlier one. `url` is CP936
   // text; see WireUrl for what goes on the wire.
   virtual bool Open(const std::string& method, const std::string& url) = 0;
+
+  // Applies to every later Send of this object. A transport that cannot honour a guard
+  // ignores it.
+  virtual void SetTransferLimits(const TransferLimits& limits) { (void)limits; }
 
   // Redirects are followed by the transport unless this is called after Open.
   virtual void DisableRedirects() = 0;

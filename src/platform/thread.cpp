@@ -12,12 +12,27 @@
 namespace corvane::platform {
 
 struct ThreadRecord {
+  // The last reference may be dropped on the thread itself (its own copy goes last when every
+  // handle was closed first): the thread is then left to end on its own. Anywhere else the
+  // thread has already returned from its routine, and the join only waits for its exit.
+  ~ThreadRecord() {
+    if (!thread.joinable()) return;
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+
   std::mutex mutex;
   std::condition_variable changed;
   int suspendCount = 0;
   bool finished = false;
   std::uint32_t exitCode = kStillActive;
   pthread_t nativeHandle{};
+
+  std::mutex joinMutex;  // one joiner at a time
+  std::thread thread;    // guarded by joinMutex once the thread runs
 };
 
 namespace {
@@ -53,12 +68,10 @@ ThreadHandle CreateThread(ThreadRoutine routine, std::uintptr_t parameter, bool 
   auto record = std::make_shared<ThreadRecord>();
   record->suspendCount = suspended ? 1 : 0;
   try {
-    std::thread thread(RunThread, record, std::move(routine), parameter);
-    {
-      std::lock_guard lock(record->mutex);
-      record->nativeHandle = thread.native_handle();
-    }
-    thread.detach();
+    std::lock_guard join(record->joinMutex);
+    record->thread = std::thread(RunThread, record, std::move(routine), parameter);
+    std::lock_guard lock(record->mutex);
+    record->nativeHandle = record->thread.native_handle();
   } catch (const std::system_error&) {
     return {};
   }
@@ -128,6 +141,15 @@ std::uint64_t SetThreadAffinityMask(const ThreadHandle& handle, std::uint64_t ma
 bool CloseThreadHandle(ThreadHandle& handle) {
   if (!handle) return false;
   handle.reset();
+  return true;
+}
+
+bool JoinThread(const ThreadHandle& handle) {
+  if (!handle) return true;
+  std::lock_guard join(handle->joinMutex);
+  if (!handle->thread.joinable()) return true;
+  if (handle->thread.get_id() == std::this_thread::get_id()) return false;
+  handle->thread.join();
   return true;
 }
 

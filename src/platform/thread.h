@@ -11,6 +11,8 @@
 // - ExitCurrentThread ends a thread made by CreateThread by unwinding its routine.
 // - The exit code reads kStillActive until the routine has returned.
 // - CloseThreadHandle drops one reference; the thread runs on.
+// - The thread is never detached while a handle to it is held: JoinThread waits until it has
+//   ended completely, its thread-local objects destroyed.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,10 @@ bool GetExitCodeThread(const ThreadHandle& handle, std::uint32_t& exitCode);
 // Previous mask, or 0 on failure (also once the routine has returned).
 std::uint64_t SetThreadAffinityMask(const ThreadHandle& handle, std::uint64_t mask);
 bool CloseThreadHandle(ThreadHandle& handle);
+// Waits until the thread has ended, thread-local objects and all; returns at once when it
+// was joined before or the handle is empty. Any thread may call it, except the thread
+// itself, for which it returns false without waiting.
+bool JoinThread(const ThreadHandle& handle);
 // Waits until the routine has returned; false when `timeout` passed first.
 bool WaitForThread(const ThreadHandle& handle, std::chrono::milliseconds timeout);
 

@@ -2,6 +2,8 @@
 // line or the environment. The program keeps no settings file.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,10 @@ struct Configuration {
   std::string loginHost = "login.taobao.com";
   std::string sellerHost = "sell.taobao.com";
   std::string filterListHost;  // the online filter keyword list has no live server
+  // A search answer that brings no byte for this long, or grows past this size, is abandoned
+  // as a failed page; a slow answer that keeps arriving is never cut off.
+  std::chrono::milliseconds searchStallLimit{60000};
+  std::size_t maxAnswerBytes = std::size_t{16} << 20;
   // Where the keyword file and the filter keyword file lie.
   std::filesystem::path programDirectory = ExecutableDirectory();
 

@@ -6,12 +6,9 @@
 
 namespace corvane::state {
 
-namespace {
+using text::T;
 
-// The source is UTF-8; the program's texts are CP936.
-std::string T(std::string_view utf8) {
-  return text::Utf8ToCp936(utf8);
-}
+namespace {
 
 std::vector<std::string> ShopLevels() {
   std::vector<std::string> levels;

@@ -4,6 +4,24 @@ namespace corvane::state {
 
 SharedState::SharedState(Configuration configuration,
                          std::shared_ptr<platform::HttpTransport> transport)
-    : configuration(std::move(configuration)), webClient(std::move(transport)) {}
+    : configuration(std::move(configuration)),
+      webClient(std::move(transport),
+                platform::TransferLimits{&stopSignal, this->configuration.searchStallLimit,
+                                         this->configuration.maxAnswerBytes}) {}
+
+SharedState::~SharedState() {
+  stopSignal.Set();
+  platform::JoinThread(workerThreadHandle);
+}
+
+RunReport SharedState::LastRunReport() const {
+  std::lock_guard lock(reportMutex_);
+  return runReport_;
+}
+
+void SharedState::SetRunReport(const RunReport& report) {
+  std::lock_guard lock(reportMutex_);
+  runReport_ = report;
+}
 
 }  // namespace corvane::state

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/http_transport.h"
+#include "platform/stop_signal.h"
 #include "platform/thread.h"
 #include "state/configuration.h"
+#include "state/run_report.h"
 #include "state/seen_item_set.h"
 #include "web/web_client.h"
 
@@ -26,6 +28,12 @@ class SharedState {
   explicit SharedState(
       Configuration configuration = {},
       std::shared_ptr<platform::HttpTransport> transport = platform::CurlTransport());
+  // Stops and joins a run that is still going, so no worker outlives the state it works on.
+  // (The form a run works on must outlive it as well: its owner stops and joins the run
+  // before destroying the form.)
+  ~SharedState();
+  SharedState(const SharedState&) = delete;
+  SharedState& operator=(const SharedState&) = delete;
 
   const Configuration configuration;
 
@@ -35,6 +43,13 @@ class SharedState {
   std::string sessionToken;
 
   SeenItemSet seenItems;  // thread-safe on its own
+
+  // Set to stop the current run: the worker checks it between pages and keywords, and the
+  // search transfer in flight is aborted at once. Cleared when a run starts.
+  platform::StopSignal stopSignal;
+
+  // Every request of this client is bounded by the configuration's stall and size limits
+  // and aborted by stopSignal.
   const web::WebClient webClient;
 
   // Held while one answer's rows are appended and while the keyword filter rebuilds the list,
@@ -44,8 +59,17 @@ class SharedState {
   ResultColumns resultColumns;  // guarded by resultsMutex
   std::string totalPagesText;   // guarded by resultsMutex
 
-  // The worker of the latest run; replaced (and so released) by the next run.
+  // The report of the latest run, updated after every page. Thread-safe.
+  RunReport LastRunReport() const;
+  void SetRunReport(const RunReport& report);
+
+  // The worker of the latest run; joined before the next run replaces it, and before the
+  // shared state goes (see engine::JoinCollection). Touched by the UI thread only.
   platform::ThreadHandle workerThreadHandle;
+
+ private:
+  mutable std::mutex reportMutex_;
+  RunReport runReport_;
 };
 
 }  // namespace corvane::state

@@ -16,4 +16,10 @@ std::string Utf8ToCp936(std::string_view utf8);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// Program text from a literal of our UTF-8 sources: T("全部关键词采集完成！") is the CP936 text
+// that the windows and files carry.
+inline std::string T(std::string_view utf8) {
+  return Utf8ToCp936(utf8);
+}
+
 }  // namespace corvane::text

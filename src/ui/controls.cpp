@@ -52,12 +52,25 @@ int RadioGroup::CheckedIndex() const {
 }
 
 void RadioGroup::SetCheckedIndex(int index) {
+  int previous;
   {
     std::lock_guard lock(mutex_);
     if (checked_ == index) return;
+    previous = checked_;
     checked_ = index;
   }
-  changed_.Notify({});
+  changed_.Notify({previous, index});
+}
+
+RadioButton::RadioButton(std::string name, std::string caption, std::shared_ptr<RadioGroup> group,
+                         int indexInGroup)
+    : Control(std::move(name)),
+      caption_(std::move(caption)),
+      group_(std::move(group)),
+      index_(indexInGroup) {
+  groupSubscription_ = group_->Changed().Subscribe([this](const RadioGroupChange& change) {
+    if (change.previous == index_ || change.current == index_) NotifyChanged();
+  });
 }
 
 void RadioButton::SetChecked(bool checked) {

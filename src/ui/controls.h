@@ -86,27 +86,31 @@ class PushButton : public Control {
   std::function<void()> handler_;
 };
 
+// A change of a radio group's checked button: the index checked before and after (-1: none).
+struct RadioGroupChange {
+  int previous = -1;
+  int current = -1;
+};
+
 // The radio buttons of one group share this: checking one clears the others.
 class RadioGroup {
  public:
   int CheckedIndex() const;
   void SetCheckedIndex(int index);
-  Observers<ControlChanged>& Changed() { return changed_; }
+  Observers<RadioGroupChange>& Changed() { return changed_; }
 
  private:
   mutable std::mutex mutex_;
   int checked_ = -1;
-  Observers<ControlChanged> changed_;
+  Observers<RadioGroupChange> changed_;
 };
 
+// Its own observers (Changed) hear when its checked state changes, whichever button of the
+// group was clicked, and when it is enabled or disabled.
 class RadioButton : public Control {
  public:
   RadioButton(std::string name, std::string caption, std::shared_ptr<RadioGroup> group,
-              int indexInGroup)
-      : Control(std::move(name)),
-        caption_(std::move(caption)),
-        group_(std::move(group)),
-        index_(indexInGroup) {}
+              int indexInGroup);
   const std::string& Caption() const { return caption_; }
   bool IsChecked() const { return group_->CheckedIndex() == index_; }
   // Checking clears the other buttons of the group; unchecking leaves none checked.
@@ -117,6 +121,7 @@ class RadioButton : public Control {
   const std::string caption_;
   std::shared_ptr<RadioGroup> group_;
   const int index_;
+  Subscription groupSubscription_;
 };
 
 // A list the user can only choose from.

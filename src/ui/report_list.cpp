@@ -5,32 +5,44 @@ namespace corvane::ui {
 using Kind = ReportListChange::Kind;
 
 int ReportList::AppendRow(std::string caption) {
-  std::vector<std::string> cells;
+  Row cells;
   cells.push_back(std::move(caption));
   return AppendRowWithCells(std::move(cells));
 }
 
-int ReportList::AppendRowWithCells(std::vector<std::string> cells) {
-  cells.resize(columns_.size());
-  int index;
+int ReportList::AppendRowWithCells(Row cells) {
+  std::vector<Row> rows;
+  rows.push_back(std::move(cells));
+  return AppendRows(std::move(rows));
+}
+
+int ReportList::AppendRows(std::vector<Row> rows) {
+  for (Row& row : rows) Shape(row);
+  const int count = static_cast<int>(rows.size());
+  int first;
+  std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
-    index = static_cast<int>(rows_.size());
-    rows_.push_back(std::move(cells));
+    first = static_cast<int>(rows_.size());
+    generation = generation_;
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
   }
-  listChanged_.Notify({Kind::RowsAppended, index, 0, 1});
-  return index;
+  if (count > 0) listChanged_.Notify({Kind::RowsAppended, generation, first, 0, count});
+  return first;
 }
 
 void ReportList::SetCell(int row, int column, std::string text) {
+  std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= ColumnCount()) {
       return;
     }
     rows_[row][column] = std::move(text);
+    generation = generation_;
   }
-  listChanged_.Notify({Kind::CellChanged, row, column, 0});
+  listChanged_.Notify({Kind::CellChanged, generation, row, column, 0});
 }
 
 std::string ReportList::Cell(int row, int column) const {
@@ -46,20 +58,44 @@ int ReportList::RowCount() const {
   return static_cast<int>(rows_.size());
 }
 
+ReportListExtent ReportList::Extent() const {
+  std::lock_guard lock(mutex_);
+  return {generation_, static_cast<int>(rows_.size())};
+}
+
 void ReportList::DeleteAllRows() {
+  std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
     rows_.clear();
+    generation = ++generation_;
   }
-  listChanged_.Notify({Kind::AllRowsDeleted, 0, 0, 0});
+  listChanged_.Notify({Kind::AllRowsDeleted, generation, 0, 0, 0});
+}
+
+void ReportList::ReplaceAllRows(std::vector<Row> rows) {
+  for (Row& row : rows) Shape(row);
+  const int count = static_cast<int>(rows.size());
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(mutex_);
+    rows_ = std::move(rows);
+    generation = ++generation_;
+  }
+  listChanged_.Notify({Kind::RowsReplaced, generation, 0, 0, count});
 }
 
 void ReportList::EnsureVisible(int row) {
-  if (row < 0 || row >= RowCount()) return;
-  listChanged_.Notify({Kind::ScrolledTo, row, 0, 0});
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(mutex_);
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    generation = generation_;
+  }
+  listChanged_.Notify({Kind::ScrolledTo, generation, row, 0, 0});
 }
 
-std::vector<std::vector<std::string>> ReportList::Rows() const {
+std::vector<ReportList::Row> ReportList::Rows() const {
   std::lock_guard lock(mutex_);
   return rows_;
 }

@@ -1,7 +1,15 @@
 // The model of a report-style list view: rows of text cells under fixed columns. Every
-// operation is one atomic step; observers hear what changed, on the thread that changed it.
+// operation is one atomic step that any thread may call; observers hear one change per step
+// (a whole batch of rows is one change), on the thread that made it, with the list's lock
+// released (see observers.h for what a callback may do).
+//
+// A live view follows the list by its extent: the row count together with a generation number
+// that changes whenever all rows are deleted or replaced. While the generation stays the same,
+// rows are only appended (or cells changed), so a view that knows the extent it last showed
+// can tell growth from a delete-and-refill.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,16 +23,25 @@ struct ReportColumn {
   int width = 0;
 };
 
+struct ReportListExtent {
+  std::uint64_t generation = 0;
+  int rowCount = 0;
+  bool operator==(const ReportListExtent&) const = default;
+};
+
 struct ReportListChange {
-  enum class Kind { RowsAppended, CellChanged, AllRowsDeleted, ScrolledTo };
+  enum class Kind { RowsAppended, CellChanged, AllRowsDeleted, RowsReplaced, ScrolledTo };
   Kind kind;
-  int row = 0;     // first appended row, changed row, or row scrolled to
-  int column = 0;  // changed cell's column
-  int count = 0;   // number of rows appended
+  std::uint64_t generation = 0;  // the list's generation after the change
+  int row = 0;                   // first appended row, changed row, or row scrolled to
+  int column = 0;                // changed cell's column
+  int count = 0;                 // rows appended, or rows after a replacement
 };
 
 class ReportList : public Control {
  public:
+  using Row = std::vector<std::string>;
+
   ReportList(std::string name, std::vector<ReportColumn> columns)
       : Control(std::move(name)), columns_(std::move(columns)) {}
 
@@ -36,25 +53,36 @@ class ReportList : public Control {
   int AppendRow(std::string caption = {});
   // Appends a whole row in one step (missing cells empty, extra ones dropped); returns its
   // index, so the row's 1-based position is the index plus one.
-  int AppendRowWithCells(std::vector<std::string> cells);
+  int AppendRowWithCells(Row cells);
+  // Appends the rows in one step and one change; returns the index of the first of them (the
+  // row count before), also when `rows` is empty, which changes and tells nothing.
+  int AppendRows(std::vector<Row> rows);
   // Out-of-range rows or columns change nothing.
   void SetCell(int row, int column, std::string text);
   // Empty text for out-of-range rows or columns.
   std::string Cell(int row, int column) const;
   int RowCount() const;
+  ReportListExtent Extent() const;
+  // Starts a new generation with no rows.
   void DeleteAllRows();
+  // Starts a new generation holding `rows`: a delete-and-refill in one step.
+  void ReplaceAllRows(std::vector<Row> rows);
   // Asks the view to bring a row into sight (out of range: nothing).
   void EnsureVisible(int row);
   // All rows, each with ColumnCount() cells.
-  std::vector<std::vector<std::string>> Rows() const;
+  std::vector<Row> Rows() const;
   // Column `column` of every row.
   std::vector<std::string> ColumnTexts(int column) const;
 
   Observers<ReportListChange>& ListChanged() { return listChanged_; }
 
  private:
+  // Every cell present, none beyond the columns.
+  void Shape(Row& row) const { row.resize(columns_.size()); }
+
   const std::vector<ReportColumn> columns_;
-  std::vector<std::vector<std::string>> rows_;
+  std::vector<Row> rows_;
+  std::uint64_t generation_ = 0;
   Observers<ReportListChange> listChanged_;
 };
 

@@ -88,4 +88,22 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
   return std::string(text.substr(valueStart, endPos - valueStart));
 }
 
+std::optional<std::string> CookieValue(std::string_view cookies, std::string_view name) {
+  while (!cookies.empty()) {
+    const std::size_t end = cookies.find(';');
+    std::string_view entry = cookies.substr(0, end);
+    cookies = end == std::string_view::npos ? std::string_view() : cookies.substr(end + 1);
+    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = entry.substr(0, equals);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    if (key != name) continue;
+    std::string_view value = entry.substr(equals + 1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
 }  // namespace corvane::web

@@ -4,6 +4,7 @@
 // characters.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ bool HasCookieNamed(const std::vector<std::string>& entries, std::string_view na
 // Splits `text` at `separator` and joins the pieces again with it, keeping only the first
 // of pieces that are exactly equal.
 std::string RemoveDuplicateEntries(std::string_view text, std::string_view separator);
+
+// The value of the first entry named exactly `name` in a cookie text or Cookie header
+// ("a=1; b=2"), wherever it stands, the last entry included; blanks around the name and at
+// the value's end are ignored. Nothing when no entry has that name.
+std::optional<std::string> CookieValue(std::string_view cookies, std::string_view name);
 
 // The text between the first `start` marker and the first `end` marker after it; empty when
 // either marker is missing.

@@ -74,8 +74,9 @@ struct WebClient::Request {
   std::string* responseHeaders;
 };
 
-WebClient::WebClient(std::shared_ptr<platform::HttpTransport> transport)
-    : transport_(std::move(transport)) {}
+WebClient::WebClient(std::shared_ptr<platform::HttpTransport> transport,
+                     platform::TransferLimits limits)
+    : transport_(std::move(transport)), limits_(limits) {}
 
 std::string WebClient::HeaderLineValue(std::string_view line) {
   const std::size_t colon = text::Find(line, ":");
@@ -131,6 +132,7 @@ platform::Bytes WebClient::Perform(const Request& r) const {
   std::string& location = r.location ? *r.location : ownLocation;
   std::string& responseHeaders = r.responseHeaders ? *r.responseHeaders : ownResponseHeaders;
 
+  object->SetTransferLimits(limits_);
   if (r.timeout != -1) {
     const int ms = TimeoutMilliseconds(r.timeout);
     object->SetTimeouts(ms, ms, ms, ms);

@@ -19,8 +19,10 @@ namespace corvane::web {
 
 class WebClient {
  public:
-  explicit WebClient(
-      std::shared_ptr<platform::HttpTransport> transport = platform::CurlTransport());
+  // Every request of this client is guarded by `limits` (see TransferLimits): a set stop
+  // signal, a stall or an oversized body ends it as a failed request.
+  explicit WebClient(std::shared_ptr<platform::HttpTransport> transport = platform::CurlTransport(),
+                     platform::TransferLimits limits = {});
 
   // The text after the first ":" of a header line, trimmed; empty without a colon.
   static std::string HeaderLineValue(std::string_view line);
@@ -51,6 +53,7 @@ class WebClient {
   platform::Bytes Perform(const Request& request) const;
 
   std::shared_ptr<platform::HttpTransport> transport_;
+  const platform::TransferLimits limits_;
 };
 
 }  // namespace corvane::web

@@ -27,6 +27,10 @@ class FaultyPlatformTest : public ::testing::Test {
 
   // Runs the keywords 连衣裙 and abc (four pages each with the default filters) to the end.
   std::unique_ptr<state::MainForm> Run() {
+    state::RunReport report;
+    return Run(report);
+  }
+  std::unique_ptr<state::MainForm> Run(state::RunReport& report) {
     state::SharedState state(configuration);
     const auto session = sandbox.CreateSession();
     state.sessionCookies = session.cookies;
@@ -37,8 +41,11 @@ class FaultyPlatformTest : public ::testing::Test {
     form->编辑框_页数.SetText("4");
     engine::StartCollection(state, *form);
     EXPECT_TRUE(platform::WaitForThread(state.workerThreadHandle, 60s));
+    engine::JoinCollection(state);
     EXPECT_TRUE(form->按钮_开始采集.IsEnabled());
-    EXPECT_EQ(form->状态条1.PartText(0), Utf8ToCp936("全部关键词采集完成！"));
+    report = state.LastRunReport();
+    EXPECT_TRUE(report.finished);
+    EXPECT_EQ(form->状态条1.PartText(0), engine::RunEndText(report));
     return form;
   }
 
@@ -61,8 +68,14 @@ TEST_F(FaultyPlatformTest, EveryBrokenAnswerEndsItsKeywordAfterPageOne) {
   for (const auto& c : cases) {
     sandbox.SetFaults(c.faults);
     const auto before = sandbox.SearchRequestCount();
-    const auto form = Run();
+    state::RunReport report;
+    const auto form = Run(report);
     EXPECT_EQ(form->超级列表框_采集宝贝.RowCount(), 0) << c.name;
+    // Page 1 of each keyword was asked for, and both failed.
+    EXPECT_EQ(report.pagesRequested, 2) << c.name;
+    EXPECT_EQ(report.pagesFailed, 2) << c.name;
+    EXPECT_EQ(form->状态条1.PartText(0), Utf8ToCp936("全部关键词采集完成，但有2页请求失败！"))
+        << c.name;
     // Without a page count only page 1 of each keyword is asked for (a reset connection may
     // be retried once by the transport).
     EXPECT_GE(sandbox.SearchRequestCount() - before, 2u) << c.name;
@@ -71,9 +84,14 @@ TEST_F(FaultyPlatformTest, EveryBrokenAnswerEndsItsKeywordAfterPageOne) {
 }
 
 TEST_F(FaultyPlatformTest, SomeBrokenAnswersCostOnlyTheirOwnRows) {
-  const auto healthy = Run()->超级列表框_采集宝贝.RowCount();
+  state::RunReport healthyReport;
+  const auto healthy = Run(healthyReport)->超级列表框_采集宝贝.RowCount();
+  EXPECT_EQ(healthyReport.pagesFailed, 0);
   sandbox.SetFaults({.failStatus = 500, .faultEvery = 3});
-  const auto form = Run();
+  state::RunReport report;
+  const auto form = Run(report);
+  EXPECT_GT(report.pagesFailed, 0);
+  EXPECT_LT(report.pagesFailed, report.pagesRequested);
   EXPECT_GT(form->超级列表框_采集宝贝.RowCount(), 0);
   EXPECT_LT(form->超级列表框_采集宝贝.RowCount(), healthy);
   const auto rows = form->超级列表框_采集宝贝.Rows();

@@ -47,7 +47,7 @@ class CollectionRunTest : public ::testing::Test {
     });
     state = std::make_unique<state::SharedState>(configuration, transport);
     form.编辑框_过滤关键词.SetText("");
-    form.状态条1.PartChanged().Subscribe([this](int part) {
+    statusSubscription = form.状态条1.PartChanged().Subscribe([this](int part) {
       std::lock_guard lock(statusMutex);
       statusTexts[part].push_back(form.状态条1.PartText(part));
     });
@@ -83,6 +83,7 @@ class CollectionRunTest : public ::testing::Test {
   state::MainForm form;
   std::mutex statusMutex;
   std::map<int, std::vector<std::string>> statusTexts;
+  ui::Subscription statusSubscription;
 };
 
 TEST_F(CollectionRunTest, AnEmptyKeywordBoxMakesNoRequest) {

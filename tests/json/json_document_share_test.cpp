@@ -8,6 +8,7 @@
 
 #include "json/json_document.h"
 #include "json/parsed.h"
+#include "support/serialising_document.h"
 
 namespace corvane::json {
 namespace {
@@ -137,15 +138,16 @@ TEST(JsonDocumentSubDocument, ReadsAsTheSerialisedAndParsedValue) {
       "o", "a", "a[0]", "a[1]", "a[2]",   "a[9]", "s", "js",         "jo",      "jq",  "blank",
       "n", "b", "z",    "inf",  "inf[1]", "top",  "e", "len.length", "missing", "[0]", ""};
   for (const auto& path : paths) {
-    EXPECT_EQ(Observe(document.GetObject(path)), Observe(document.GetObjectBySerialising(path)))
+    EXPECT_EQ(Observe(document.GetObject(path)),
+              Observe(corvane::testing::GetObjectBySerialising(document, path)))
         << path;
   }
   for (int index = -1; index <= 3; ++index) {
     EXPECT_EQ(Observe(document.GetArrayItem(index, "a")),
-              Observe(document.GetArrayItemBySerialising(index, "a")))
+              Observe(corvane::testing::GetArrayItemBySerialising(document, index, "a")))
         << index;
     EXPECT_EQ(Observe(document.GetArrayItem(index, "inf")),
-              Observe(document.GetArrayItemBySerialising(index, "inf")))
+              Observe(corvane::testing::GetArrayItemBySerialising(document, index, "inf")))
         << index;
   }
 }
