@@ -18,6 +18,7 @@
 #include "support/answer_builder.h"
 #include "support/gate.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "text/charset.h"
 
 namespace corvane {
@@ -28,16 +29,6 @@ using Clock = std::chrono::steady_clock;
 using text::T;
 
 constexpr auto kBound = 30s;
-
-// Waits for `condition` with a bound; true when it came true.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = kBound) {
-  const auto deadline = Clock::now() + bound;
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // The platform's answers, by keyword. Every keyword's pages bring items of their own.
 void AnswerSearch(const httplib::Request& request, httplib::Response& response,
@@ -174,7 +165,7 @@ TEST_F(RunControlTest, StalledAndOversizedAnswersAreAbandoned) {
 
 TEST_F(RunControlTest, AStopAbortsASilentTransferAtOnce) {
   Start("silent\r\ngood");
-  ASSERT_TRUE(WaitFor([&] { return RequestsFor("silent") == 1; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RequestsFor("silent") == 1; }));
   const auto stopped = Clock::now();
   engine::StopCollection(*state);
   engine::JoinCollection(*state);
@@ -263,7 +254,7 @@ TEST_F(RunControlTest, AClickInTheGapWaitsForTheOldWorker) {
     clicked.Open();
   });
   // The click is taken, but the new run waits while the old worker is still in the gap.
-  EXPECT_TRUE(WaitFor([&] { return !form.按钮_开始采集.IsEnabled(); }));
+  EXPECT_TRUE(testing::WaitUntil([&] { return !form.按钮_开始采集.IsEnabled(); }));
   EXPECT_FALSE(clicked.Wait(200ms));
   leaveGap.Open();
   clicker.join();
@@ -295,7 +286,7 @@ TEST(RunShutdown, DestroyingTheStateMidRunIsClean) {
   form->编辑框_页数.SetText("20");
   form->编辑框_关键词.SetText(T("连衣裙\r\nT恤\r\n手机壳\r\nabc"));
   engine::StartCollection(*shared, *form);
-  ASSERT_TRUE(WaitFor([&] { return form->超级列表框_采集宝贝.RowCount() > 0; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return form->超级列表框_采集宝贝.RowCount() > 0; }));
   const auto closing = Clock::now();
   shared.reset();
   EXPECT_LT(Clock::now() - closing, 2s);
