@@ -13,20 +13,26 @@ void ApplyKeywordFilter(state::SharedState& state, state::MainForm& form) {
   // keyword text read once is the text of every row.
   const engine::FilterKeywords keywords(form.编辑框_过滤关键词.Text());
   std::lock_guard lock(state.resultsMutex);
-  const state::ResultColumns& columns = state.resultColumns;
+  state::ResultColumns& columns = state.resultColumns;
   const std::size_t count = columns[0].size();
-  std::vector<ui::ReportList::Row> kept;
+  // The kept rows and the new mirrors are built in one pass; the old mirrors give up their
+  // texts, since they are replaced at the end (the same texts a snapshot of the list reads).
+  state::ResultColumns kept;
+  std::vector<ui::ReportList::Row> rows;
   for (std::size_t i = 0; i < count; ++i) {
     if (keywords.Matches(columns[0][i])) continue;
     ui::ReportList::Row row;
     row.reserve(1 + state::kResultColumnCount);
-    row.push_back(text::NumberText(static_cast<long long>(kept.size()) + 1));
-    for (const auto& column : columns) row.push_back(i < column.size() ? column[i] : std::string());
-    kept.push_back(std::move(row));
+    row.push_back(text::NumberText(static_cast<long long>(rows.size()) + 1));
+    for (int c = 0; c < state::kResultColumnCount; ++c) {
+      std::string cell = i < columns[c].size() ? std::move(columns[c][i]) : std::string();
+      row.push_back(cell);
+      kept[c].push_back(std::move(cell));
+    }
+    rows.push_back(std::move(row));
   }
-  ui::ReportList& list = form.超级列表框_采集宝贝;
-  list.ReplaceAllRows(std::move(kept));
-  engine::SnapshotResultColumns(state.resultColumns, list);
+  form.超级列表框_采集宝贝.ReplaceAllRows(std::move(rows));
+  columns = std::move(kept);
 }
 
 void FilterByKeywords(state::SharedState& state, state::MainForm& form) {
