@@ -85,9 +85,11 @@ struct Result {
   std::string out, err;
 };
 
-Result Collect(const std::vector<std::string>& args) {
+Result Collect(const std::vector<std::string>& args, const std::string& standardInput = {}) {
   std::ostringstream out, err;
-  const int code = RunCollector(ParseCommandLine(args), out, err);
+  std::istringstream in(standardInput);
+  CollectorIo io{.out = out, .err = err, .in = &in};
+  const int code = RunCollector(ParseCommandLine(args), io);
   return {code, out.str(), err.str()};
 }
 
