@@ -22,6 +22,8 @@ inline constexpr int kExitClosedPipe = 141;  // standard output was closed (128 
 // A run stopped by a signal exits with 128 + its number (130 SIGINT, 143 SIGTERM).
 
 struct CollectorIo {
+  CollectorIo(std::ostream& out, std::ostream& err, std::istream* in = nullptr)
+      : out(out), err(err), in(in) {}
   std::ostream& out;           // standard output
   std::ostream& err;           // standard error
   std::istream* in = nullptr;  // standard input, for inputs given as "-"

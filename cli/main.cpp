@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   try {
     // Before any thread starts: every thread inherits the blocked signals.
     StopSignals signals;
-    CollectorIo io{.out = std::cout, .err = std::cerr, .in = &std::cin, .signals = &signals};
+    CollectorIo io(std::cout, std::cerr, &std::cin);
+    io.signals = &signals;
     if (isatty(STDERR_FILENO)) {
       io.terminalColumns = [] {
         winsize size{};

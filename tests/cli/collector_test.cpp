@@ -88,7 +88,7 @@ struct Result {
 Result Collect(const std::vector<std::string>& args, const std::string& standardInput = {}) {
   std::ostringstream out, err;
   std::istringstream in(standardInput);
-  CollectorIo io{.out = out, .err = err, .in = &in};
+  CollectorIo io(out, err, &in);
   const int code = RunCollector(ParseCommandLine(args), io);
   return {code, out.str(), err.str()};
 }
