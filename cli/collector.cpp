@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/input_text.h"
 #include "cli/output.h"
@@ -34,9 +35,23 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// A text for a one-line message: control characters and bytes that are not UTF-8 escaped.
+std::string Printable(const std::string& bytes) {
+  const std::string_view hex = "0123456789ABCDEF";
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && !text::IsValidUtf8(bytes))) {
+      shown.append("\\x").append(1, hex[c >> 4]).append(1, hex[c & 15]);
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
 std::string Quoted(const fs::path& path) {
   std::string quoted(1, '"');
-  return quoted.append(path.string()).append(1, '"');
+  return quoted.append(Printable(path.string())).append(1, '"');
 }
 
 bool IsStandardStream(const std::optional<fs::path>& path) {
@@ -176,10 +191,10 @@ std::string KeywordText(const CollectorOptions& options, std::istream* in) {
     }
   } else {
     for (const auto& argument : options.keywords) {
-      const std::string keyword =
-          DecodeTextFile(argument, "the keyword argument \"" + argument + "\"");
+      const std::string name = "the keyword argument \"" + Printable(argument) + "\"";
+      const std::string keyword = DecodeTextFile(argument, name);
       if (keyword.find_first_of("\r\n") != std::string::npos) {
-        throw BadInput("the keyword argument \"" + argument + "\" holds a line break");
+        throw BadInput(name + " holds a line break");
       }
       if (!TrimBlanks(keyword).empty()) keywords.push_back(keyword);
     }
@@ -303,6 +318,10 @@ class RowStream {
   bool failed_ = false;
   int error_ = 0;
 };
+
+std::string Counted(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
 
 std::string SignalName(int signal) {
   return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
@@ -539,9 +558,9 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       if (tsvOnStdout) where += ", rows on stdout";
       place("links", options.linksFile);
       place("CSV", options.csvFile);
-      err << "corvane-cli: " << (report.stopped ? "stopped: " : "") << list.RowCount() << " rows, "
-          << report.pagesRequested << " pages, " << report.pagesFailed << " failed, " << time
-          << " s" << where << "\n";
+      err << "corvane-cli: " << (report.stopped ? "stopped: " : "")
+          << Counted(list.RowCount(), "row") << ", " << Counted(report.pagesRequested, "page")
+          << ", " << report.pagesFailed << " failed, " << time << " s" << where << "\n";
     }
     for (const std::string& failure : writeFailures) err << "corvane-cli: " << failure << "\n";
     if (!writeFailures.empty()) return kExitFailed;
@@ -552,15 +571,15 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     }
     if (report.pagesFailedForSession > 0) {
       return fail(std::to_string(report.pagesFailedForSession) + " of " +
-                      std::to_string(report.pagesRequested) +
-                      " pages failed because the session is not signed in: sign in again and "
+                      Counted(report.pagesRequested, "page") +
+                      " failed because the session is not signed in: sign in again and "
                       "give fresh cookies",
                   kExitNotSignedIn);
     }
     if (report.pagesFailed > 0) {
       return fail(std::to_string(report.pagesFailed) + " of " +
-                      std::to_string(report.pagesRequested) +
-                      " pages failed (no answer, or not the expected answer); the rows of the "
+                      Counted(report.pagesRequested, "page") +
+                      " failed (no answer, or not the expected answer); the rows of the "
                       "other pages are written",
                   kExitPagesFailed);
     }

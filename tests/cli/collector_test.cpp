@@ -1,5 +1,6 @@
 #include "cli/collector.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -42,6 +43,16 @@ TEST(ParseCommandLine, AcceptsTheDocumentedForms) {
   EXPECT_EQ(options.keywords, (std::vector<std::string>{"连衣裙", "--odd"}));
   EXPECT_FALSE(options.maxPrice.has_value());
   EXPECT_TRUE(ParseCommandLine(Args({"--help"})).help);
+  EXPECT_TRUE(ParseCommandLine(Args({"-h"})).help);
+  EXPECT_TRUE(ParseCommandLine(Args({"--version"})).version);
+  const CollectorOptions numbers =
+      ParseCommandLine(Args({"--sandbox", "--min-rate", "2.5", "--max-price", ".5", "--min-price",
+                             "0", "--min-sales", "", "--stall-timeout", "0.5", "-", "k"}));
+  EXPECT_EQ(numbers.minRate, "2.5");
+  EXPECT_EQ(numbers.maxPrice, ".5");
+  EXPECT_EQ(numbers.minSales, "");
+  EXPECT_EQ(numbers.stallTimeoutSeconds, 0.5);
+  EXPECT_EQ(numbers.keywords, (std::vector<std::string>{"-", "k"}));
 }
 
 TEST(ParseCommandLine, RefusesBadOptions) {
@@ -63,6 +74,21 @@ TEST(ParseCommandLine, RefusesBadOptions) {
       Args({"--cookies", "a=1", "--publisher-host", "http://pub.example.com", "k"}),
       Args({"--cookies", "a=1", "--publisher-host", "pub.example.com:0", "k"}),
       Args({"--cookies", "a=1", "--publisher-host", "pub example", "k"}),
+      // Numbers are empty or a number, nothing read halfway.
+      Args({"--sandbox", "--pages", "abc", "k"}),
+      Args({"--sandbox", "--pages", "0", "k"}),
+      Args({"--sandbox", "--pages", "3x", "k"}),
+      Args({"--sandbox", "--pages", "-2", "k"}),
+      Args({"--sandbox", "--min-sales", "5.5", "k"}),
+      Args({"--sandbox", "--min-rate", "abc", "k"}),
+      Args({"--sandbox", "--max-price", "2,5", "k"}),
+      Args({"--sandbox", "--min-price", ".", "k"}),
+      Args({"--sandbox", "--stall-timeout", "0", "k"}),
+      // Files: no empty names, one standard input.
+      Args({"--sandbox", "--csv", "", "k"}),
+      Args({"--sandbox", "--links=", "k"}),
+      Args({"--cookie-file", "-", "--keywords-file", "-"}),
+      Args({"--sandbox", "--fetch-filter-list", "--filter", "a", "k"}),
   };
   for (const auto& args : cases) {
     EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << ::testing::PrintToString(args);
@@ -182,17 +208,43 @@ TEST_F(CollectorTest, BadInputExitsTwoBeforeAnyRequest) {
   sandbox.Start();
   const auto session = sandbox.CreateSession();
   const std::string host = sandbox.PublisherHost();
+  platform::WriteWholeFile(InDir("mixed.txt"), "连衣裙\ncaf\xE9\xFF\n");
+  platform::WriteWholeFile(InDir("binary.txt"), std::string("\x7F"
+                                                            "ELF\x02\x01\0\0\x1b",
+                                                            9));
+  platform::WriteWholeFile(InDir("blank.txt"), "\r\n  \n\t\n");
+  platform::WriteWholeFile(InDir("words.txt"), "k\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
+    const char* mentions;
+    std::string standardInput = {};
   };
   const std::vector<Case> cases = {
-      {"missing keywords file", {"--keywords-file", InDir("none.txt")}},
-      {"keywords file is a directory", {"--keywords-file", Dir()}},
-      {"missing filter file", {"--filter-file", InDir("none.txt"), "k"}},
-      {"links folder missing", {"--links", InDir("no/such/links.txt"), "k"}},
-      {"csv is a directory", {"--csv", Dir(), "k"}},
-      {"program directory missing", {"--program-dir", InDir("nowhere"), "k"}},
+      {"missing keywords file", {"--keywords-file", InDir("none.txt")}, "none.txt"},
+      {"keywords file is a directory", {"--keywords-file", Dir()}, "is a directory"},
+      {"keywords file mixes encodings", {"--keywords-file", InDir("mixed.txt")}, "line 2"},
+      {"keywords file is a program", {"--keywords-file", InDir("binary.txt")}, "not a text file"},
+      {"keywords file of blank lines", {"--keywords-file", InDir("blank.txt")}, "no keyword"},
+      {"empty standard input", {"--keywords-file", "-"}, "standard input holds no keyword"},
+      {"blank keyword arguments", {"", "  "}, "blank"},
+      {"keyword with a line break", {"a\nb"}, "line break"},
+      {"missing filter file", {"--filter-file", InDir("none.txt"), "k"}, "none.txt"},
+      {"filter file is a program", {"--filter-file", InDir("binary.txt"), "k"}, "not a text file"},
+      {"links folder missing", {"--links", InDir("no/such/links.txt"), "k"}, "links.txt"},
+      {"csv is a directory", {"--csv", Dir(), "k"}, "is a directory"},
+      {"one file for two outputs",
+       {"--csv", InDir("out.txt"), "--links", InDir("./out.txt"), "k"},
+       "same output"},
+      {"both outputs on stdout", {"--csv", "-", "--links", "-", "k"}, "same output"},
+      {"output over an input",
+       {"--keywords-file", InDir("words.txt"), "--csv", InDir("words.txt")},
+       "is also the keywords file"},
+      {"price range holds nothing",
+       {"--min-price", "100", "--max-price", "50", "k"},
+       "--min-price 100 is above --max-price 50"},
+      {"maximum below the default minimum", {"--max-price", "20", "k"}, "30 (the default)"},
+      {"program directory missing", {"--program-dir", InDir("nowhere"), "k"}, "nowhere"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--cookies", session.cookies, "--publisher-host", host};
@@ -200,10 +252,13 @@ TEST_F(CollectorTest, BadInputExitsTwoBeforeAnyRequest) {
     if (std::find(c.args.begin(), c.args.end(), "--program-dir") == c.args.end()) {
       args.insert(args.end(), {"--program-dir", Dir()});
     }
-    const Result result = Collect(args);
+    const Result result = Collect(args, c.standardInput);
     EXPECT_EQ(result.exitCode, kExitBadInput) << c.name;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.name << result.err;
+    EXPECT_NE(result.err.find(c.mentions), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_TRUE(result.out.empty()) << c.name;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.txt"));
   EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
 
   const Result noToken = Collect(
