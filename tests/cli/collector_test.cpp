@@ -301,3 +301,98 @@ TEST(CollectorProgram, BadOptionsExitTwoWithOneLine) {
 
 }  // namespace
 }  // namespace corvane::cli
+
+namespace corvane::cli {
+namespace {
+
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return {};
+  const std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+// Every kind of failed page ends in a non-zero exit that says why, and the rows of the pages
+// that were answered are all written.
+TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  const auto session = sandbox.CreateSession();
+  sim::SandboxServer closed;
+  closed.Start();
+  const std::string closedHost = "127.0.0.1:" + std::to_string(closed.Port());
+  closed.Stop();
+  struct Case {
+    const char* name;
+    sim::Faults faults;
+    std::string host;
+    std::string cookies;
+    int exitCode;
+    const char* says;
+    bool someRows = false;
+  };
+  const std::string host = sandbox.PublisherHost();
+  const std::vector<Case> cases = {
+      {"all answered", {}, host, session.cookies, kExitFinished, "", true},
+      {"HTTP 500", {.failStatus = 500}, host, session.cookies, kExitPagesFailed, "2 of 2 pages"},
+      {"not JSON", {.nonJsonBody = true}, host, session.cookies, kExitPagesFailed, "failed"},
+      {"reset", {.resetConnection = true}, host, session.cookies, kExitPagesFailed, "failed"},
+      {"every other page 500",
+       {.failStatus = 500, .faultEvery = 2},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "failed",
+       true},
+      {"connection refused", {}, closedHost, session.cookies, kExitPagesFailed, "2 of 2 pages"},
+      {"session expired",
+       {},
+       host,
+       "cookie2=gone; _tb_token_=gone",
+       kExitNotSignedIn,
+       "not signed in"},
+  };
+  for (const Case& c : cases) {
+    sandbox.SetFaults(c.faults);
+    const Result result =
+        Collect({"--cookies", c.cookies, "--publisher-host", c.host, "--program-dir", Dir(),
+                 "--pages", "3", "--csv", InDir("rows.csv"), "连衣裙", "T恤"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
+    EXPECT_THAT(LastLine(result.err), ::testing::HasSubstr(c.says)) << c.name;
+    const auto rows = TsvRows(result.out);
+    EXPECT_EQ(!rows.empty(), c.someRows) << c.name;
+    const std::string csv = platform::ReadWholeFile(InDir("rows.csv")).value_or("");
+    EXPECT_EQ(SplitBytes(csv, '\n').size(), rows.size() + 1) << c.name;
+  }
+  platform::CloseIdleConnections();
+}
+
+// "-" reads an input from standard input and writes an output to standard output, which then
+// carries that output instead of the rows.
+TEST_F(CollectorTest, DashIsTheStandardStream) {
+  const Result tsv = Collect({"--sandbox", "--quiet", "--program-dir", Dir(),
+                              "--filter=", "--pages", "1", "--keywords-file", "-"},
+                             "\xEF\xBB\xBF连衣裙\n\n  T恤 \n");
+  ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+  EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "搜索关键词.txt"), Utf8ToCp936("连衣裙\r\nT恤"));
+
+  const Result csv = Collect({"--sandbox", "--quiet", "--program-dir", Dir(),
+                              "--filter=", "--pages", "1", "--csv", "-", "连衣裙", "T恤"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF序号,", 0), 0u);
+  EXPECT_EQ(SplitBytes(csv.out, '\n').size(), TsvRows(tsv.out).size() + 1);
+
+  const Result links = Collect({"--sandbox", "--program-dir", Dir(), "--filter-file", "-",
+                                "--pages", "1", "--links", "-", "连衣裙", "T恤"},
+                               "纯棉\n");
+  ASSERT_EQ(links.exitCode, 0) << links.err;
+  std::string expected;
+  for (const auto& row : TsvRows(tsv.out)) {
+    if (row[1].find("纯棉") == std::string::npos) expected += Utf8ToCp936(row[7]) + "\r\n";
+  }
+  EXPECT_EQ(links.out, expected);
+  EXPECT_THAT(LastLine(links.err), ::testing::HasSubstr("links on stdout"));
+}
+
+}  // namespace
+}  // namespace corvane::cli
