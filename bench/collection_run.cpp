@@ -1,6 +1,7 @@
 // A whole collection run of 50 keywords x 3 pages against the in-process sandbox: pages per
 // second, CPU per page, and whether a page costs more once many rows are in the list (the
-// time of the last pages over the time of the first).
+// time of the last pages over the time of the first). Then how long a stop takes while an
+// answer is outstanding: from StopCollection until the worker is joined.
 #include <time.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "engine/collection_run.h"
@@ -19,6 +21,7 @@ namespace {
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 // Notes when every request starts; a page lasts from its request to the next one.
 class TimingTransport : public platform::HttpTransport {
@@ -89,7 +92,7 @@ int main() {
   const double cpuBefore = ProcessCpuSeconds();
   const auto began = Clock::now();
   engine::StartCollection(state, form);
-  platform::WaitForThread(state.workerThreadHandle, std::chrono::minutes(30));
+  engine::JoinCollection(state);
   const auto ended = Clock::now();
   const double cpu = ProcessCpuSeconds() - cpuBefore;
 
@@ -113,6 +116,25 @@ int main() {
       "last / first = %.2f (goal <= 1.3)\n",
       window, first, window, last, last / first);
   std::printf("single pages: first %.3f ms, last %.3f ms\n", pageMs.front(), pageMs.back());
+
+  // Stops while the sandbox sits on an answer for 5 s.
+  sandbox.SetFaults({.latencyMs = 5000});
+  std::vector<double> stopMs;
+  for (int i = 0; i < 10; ++i) {
+    const auto before = sandbox.SearchRequestCount();
+    engine::StartCollection(state, form);
+    while (sandbox.SearchRequestCount() == before) std::this_thread::sleep_for(1ms);
+    const auto stopping = Clock::now();
+    engine::StopCollection(state);
+    engine::JoinCollection(state);
+    stopMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - stopping).count());
+  }
+  std::sort(stopMs.begin(), stopMs.end());
+  std::printf(
+      "stop with an answer outstanding, until joined: median %.3f ms, max %.3f ms "
+      "(goal <= 200 ms)\n",
+      stopMs[stopMs.size() / 2], stopMs.back());
+  sandbox.SetFaults({});
   sandbox.Stop();
   return 0;
 }

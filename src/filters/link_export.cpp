@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "state/main_form.h"
+#include "text/charset.h"
 
 namespace corvane::filters {
 
@@ -15,6 +16,17 @@ std::string LinkExportText(const ui::ReportList& list) {
 
 bool WriteLinkExport(const std::filesystem::path& path, const ui::ReportList& list) {
   return platform::WriteWholeFile(path, LinkExportText(list));
+}
+
+void ExportLinks(const state::Configuration& configuration, state::MainForm& form) {
+  ui::FileDialog& dialog = form.通用对话框1;
+  dialog.SetInitialFolder(configuration.programDirectory);
+  if (!dialog.ShowSave()) return;
+  // One read of the list: rows a running collection appends afterwards are not exported.
+  const std::string links = LinkExportText(form.超级列表框_采集宝贝);
+  if (!platform::WriteWholeFile(dialog.FileName(), links)) {
+    form.状态条1.SetStatusText(state::kStatusTask, text::T("导出网址失败！"));
+  }
 }
 
 }  // namespace corvane::filters

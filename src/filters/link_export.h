@@ -1,10 +1,12 @@
 // The link export: the link of every row of the result list, each followed by CR LF, as the
-// CP936 bytes of the cells.
+// CP936 bytes of the cells, written to the file the user chooses in the save dialog.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "state/configuration.h"
+#include "state/main_form.h"
 #include "ui/report_list.h"
 
 namespace corvane::filters {
@@ -14,5 +16,11 @@ std::string LinkExportText(const ui::ReportList& list);
 
 // Creates or truncates the file; false when the write failed.
 bool WriteLinkExport(const std::filesystem::path& path, const ui::ReportList& list);
+
+// The click handler of 按钮_导出网址: the save dialog opens in the program directory; a
+// confirmed choice gets the links of the rows listed at that moment. A failed write says
+// "导出网址失败！" in status part 0 (so the user never believes unsaved links are saved);
+// a cancel does nothing.
+void ExportLinks(const state::Configuration& configuration, state::MainForm& form);
 
 }  // namespace corvane::filters

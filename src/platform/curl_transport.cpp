@@ -111,6 +111,7 @@ class CurlRequest final : public HttpRequestObject {
     headerNames_.clear();
     ClearAnswer();
     followRedirects_ = true;
+    http10_ = false;
     if (method.empty() || std::any_of(method.begin(), method.end(), [](char c) {
           return static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F;
         })) {
@@ -125,6 +126,12 @@ class CurlRequest final : public HttpRequestObject {
   }
 
   void SetTransferLimits(const TransferLimits& limits) override { limits_ = limits; }
+
+  bool UseHttp10() override {
+    if (!opened_) return false;
+    http10_ = true;
+    return true;
+  }
 
   void DisableRedirects() override { followRedirects_ = false; }
 
@@ -220,7 +227,8 @@ class CurlRequest final : public HttpRequestObject {
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
     // HTTP/2 would lower-case the header names that callers search for.
-    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_HTTP_VERSION,
+        static_cast<long>(http10_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
     set(CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     // An empty proxy text switches off the proxies of the environment as well.
@@ -275,7 +283,8 @@ class CurlRequest final : public HttpRequestObject {
     if (stop != nullptr) waker.emplace(stop->RegisterWaker([multi] { curl_multi_wakeup(multi); }));
     connected_ = false;
     uploaded_ = 0;
-    lastActivity_ = lastProgress_ = SteadyClock::now();
+    const auto started = SteadyClock::now();
+    lastActivity_ = lastProgress_ = started;
     std::optional<CURLcode> result;
     while (!result) {
       int running = 0;
@@ -299,6 +308,11 @@ class CurlRequest final : public HttpRequestObject {
         const long quiet = ElapsedMs(lastProgress_, now);
         if (quiet >= stall) break;
         waitMs = std::min(waitMs, stall - quiet);
+      }
+      if (const long total = static_cast<long>(limits_.totalLimit.count()); total > 0) {
+        const long elapsed = ElapsedMs(started, now);
+        if (elapsed >= total) break;
+        waitMs = std::min(waitMs, total - elapsed);
       }
       if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) break;
     }
@@ -391,6 +405,7 @@ class CurlRequest final : public HttpRequestObject {
   std::string method_;
   std::string wireUrl_;
   bool followRedirects_ = true;
+  bool http10_ = false;
   std::vector<std::string> headerLines_;  // UTF-8, as libcurl sends them
   std::vector<std::string> headerNames_;  // CP936, as the caller gave them
   Bytes requestBody_;

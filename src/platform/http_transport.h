@@ -23,6 +23,7 @@ struct TransferLimits {
   StopSignal* stop = nullptr;               // set: the transfer is aborted at once
   std::chrono::milliseconds stallLimit{0};  // no byte sent or received for this long (0: none)
   std::size_t maxBodyBytes = 0;             // the body grows past this many bytes (0: none)
+  std::chrono::milliseconds totalLimit{0};  // the whole transfer takes longer (0: none)
 };
 
 class HttpRequestObject {
@@ -49,6 +50,10 @@ class HttpRequestObject {
   // Applies to every later Send of this object. A transport that cannot honour a guard
   // ignores it.
   virtual void SetTransferLimits(const TransferLimits& limits) { (void)limits; }
+
+  // Sends the next request as HTTP/1.0 instead of HTTP/1.1 (call after Open). A transport
+  // that cannot reports false.
+  virtual bool UseHttp10() { return false; }
 
   // Redirects are followed by the transport unless this is called after Open.
   virtual void DisableRedirects() = 0;

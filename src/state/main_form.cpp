@@ -66,7 +66,9 @@ MainForm::MainForm()
       超级列表框_采集宝贝(T("超级列表框_采集宝贝"), ResultListColumns()),
       按钮_开始采集(T("按钮_开始采集"), T("开始采集")),
       按钮_导出网址(T("按钮_导出网址"), T("导出网址")),
-      状态条1(T("状态条1"), {T("无任务"), T("未采集到宝贝"), T("当前版本")}) {
+      状态条1(T("状态条1"), {T("无任务"), T("未采集到宝贝"), T("当前版本")}),
+      // The filter's pattern is "*.txt", so existing text files show in the dialog.
+      通用对话框1(T("通用对话框1"), "导出网址", {T("文本文档"), "*.txt"}, "txt") {
   单选框_所有的.SetChecked(true);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/controls.h"
+#include "ui/file_dialog.h"
 #include "ui/report_list.h"
 
 namespace corvane::state {
@@ -72,6 +73,7 @@ class MainForm {
   ui::PushButton 按钮_开始采集;
   ui::PushButton 按钮_导出网址;
   ui::StatusBar 状态条1;
+  ui::FileDialog 通用对话框1;  // the export's save dialog, not shown in the window
 };
 
 }  // namespace corvane::state

@@ -90,6 +90,7 @@ class Observers {
       slots = slots_;
     }
     for (const auto& slot : slots) {
+      if (!slot->active) continue;  // ended: no need to wait for a call of it in flight
       std::lock_guard call(slot->callMutex);
       if (!slot->active) continue;
       ++slot->callDepth;

@@ -53,10 +53,17 @@ class CollectionRunTest : public ::testing::Test {
     });
   }
 
+  // Whatever assertion failed, no worker outlives the form it works on.
+  void TearDown() override {
+    StopCollection(*state);
+    JoinCollection(*state);
+  }
+
   void Run(const WorkerThread& worker = WorkerThread()) {
     StartCollection(*state, form, worker);
     if (state->workerThreadHandle) {
       ASSERT_TRUE(platform::WaitForThread(state->workerThreadHandle, 60s));
+      JoinCollection(*state);
     }
   }
 

@@ -13,6 +13,33 @@ using testing::AnswerText;
 using testing::DistinctItems;
 using text::Utf8ToCp936;
 
+// Which answers cost the run a page, and which say that the session is gone.
+TEST(ClassifyAnswer, FailedPagesAndTheSession) {
+  const struct {
+    const char* answer;
+    PageOutcome outcome;
+  } cases[] = {
+      {"", PageOutcome::Failed},  // no answer came
+      {"<html>verify</html>", PageOutcome::Failed},
+      {R"({"data":{"pageList":[)", PageOutcome::Failed},  // truncated
+      {"[1,2]", PageOutcome::Failed},
+      {"true", PageOutcome::Failed},
+      {R"("text")", PageOutcome::Failed},
+      {R"({"ok":false,"info":{"message":"busy"}})", PageOutcome::Failed},
+      {R"({"ok":false,"info":{"message":"nologin"}})", PageOutcome::FailedForSession},
+      {R"({"data":{"head":{"status":"NOT_LOGIN"}}})", PageOutcome::FailedForSession},
+      {R"({"ok":true,"data":{"head":{"status":"NORESULT"},"pageList":null}})",
+       PageOutcome::Answered},
+      {R"({"ok":"false"})", PageOutcome::Answered},  // only the JSON false counts
+      {"{}", PageOutcome::Answered},
+  };
+  for (const auto& c : cases) {
+    json::JsonDocument answer;
+    answer.Parse(c.answer);
+    EXPECT_EQ(ClassifyAnswer(answer), c.outcome) << c.answer;
+  }
+}
+
 TEST(CleanTitle, RemovesOnlyTheExactHighlightMarkup) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"<span class=H>连衣裙</span>夏", "连衣裙夏"},

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "support/gate.h"
 
@@ -99,6 +100,33 @@ TEST(WorkerThread, ExitCurrentEndsTheThreadWithItsCode) {
   EXPECT_TRUE(WorkerThread().SetPriority(handle, platform::kThreadPriorityNormal));
   EXPECT_FALSE(WorkerThread().SetPriority(handle, 2));
   EXPECT_EQ(WorkerThread().GetPriority(nullptr), platform::kThreadPriorityErrorReturn);
+}
+
+// A joined thread has ended completely: its thread-local objects are destroyed by then, so
+// nothing of it can race with what the joiner frees next.
+std::atomic<bool> threadLocalDestroyed = false;
+
+struct ThreadLocal {
+  ~ThreadLocal() {
+    std::this_thread::sleep_for(20ms);  // a slow clean-up, as a connection cache's may be
+    threadLocalDestroyed = true;
+  }
+  void Touch() {}
+};
+
+TEST(WorkerThread, AJoinedThreadHasDestroyedItsThreadLocals) {
+  platform::ThreadHandle handle;
+  WorkerThread().Create(
+      [](std::uintptr_t) -> std::uint32_t {
+        thread_local ThreadLocal local;
+        local.Touch();
+        return 0;
+      },
+      0, handle, true);
+  EXPECT_TRUE(platform::JoinThread(handle));
+  EXPECT_TRUE(threadLocalDestroyed);
+  EXPECT_TRUE(platform::JoinThread(handle));  // joined before: returns at once
+  EXPECT_TRUE(platform::JoinThread(nullptr));
 }
 
 }  // namespace

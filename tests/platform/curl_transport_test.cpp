@@ -270,10 +270,22 @@ TEST(CurlTransport, SendsThroughTheProxyWithItsCredentials) {
 }
 
 TEST_F(CurlTransportServer, DownloadGivesTheBodyOfSuccessfulAnswersOnly) {
-  EXPECT_EQ(AsText(Download(server_.Url("/from"), 5000)), "final");
-  EXPECT_TRUE(Download(server_.Url("/missing"), 5000).empty());
+  DownloadOptions options;
+  options.http10 = true;
+  options.headers = {{"Accept", "*/*"}, {"Pragma", "no-cache"}};
+  const auto body = Download(server_.Url("/from"), options);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(AsText(*body), "final");
+  const auto requests = server_.Requests();
+  EXPECT_EQ(requests.back().headers.find("Pragma")->second, "no-cache");
+  EXPECT_FALSE(Download(server_.Url("/missing"), options));
   RefusingPort refusing;
-  EXPECT_TRUE(Download(refusing.Url("/"), 5000).empty());
+  EXPECT_FALSE(Download(refusing.Url("/"), options));
+
+  RawHeadRecorder recorder;
+  ASSERT_TRUE(Download(recorder.Url("/list.txt"), options));
+  EXPECT_EQ(recorder.Heads().at(0).substr(0, recorder.Heads().at(0).find("\r\n")),
+            "GET /list.txt HTTP/1.0");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "sandbox_fixture.h"
 #include "text/charset.h"
+#include "web/cookie_text.h"
 
 namespace corvane::sim::testing {
 namespace {
@@ -76,12 +77,10 @@ TEST_F(SignInTest, SignInLeavesCookiesThatMakeASearchSucceed) {
 
   // The cookie text a browser would then hold for the publisher host.
   std::string cookies;
-  std::string token;
   for (const std::string& line : lines) {
-    const std::string pair = line.substr(0, line.find(';'));
-    if (pair.starts_with("_tb_token_=")) token = pair.substr(11);
-    cookies += (cookies.empty() ? "" : "; ") + pair;
+    cookies += (cookies.empty() ? "" : "; ") + line.substr(0, line.find(';'));
   }
+  const std::string token = corvane::web::CookieValue(cookies, "_tb_token_").value_or("");
   const httplib::Result search = Get(SearchPath("连衣裙", 1, token), "pub", cookies);
   ASSERT_TRUE(search);
   EXPECT_THAT(search->body, HasSubstr("\"status\":\"OK\""));

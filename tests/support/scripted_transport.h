@@ -12,7 +12,7 @@
 
 namespace corvane::testing {
 
-struct RecordedRequest {
+struct ScriptedRequest {
   std::string method;
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -27,14 +27,14 @@ struct ScriptedAnswer {
 class ScriptedTransport : public platform::HttpTransport,
                           public std::enable_shared_from_this<ScriptedTransport> {
  public:
-  using Script = std::function<ScriptedAnswer(const RecordedRequest&)>;
+  using Script = std::function<ScriptedAnswer(const ScriptedRequest&)>;
   explicit ScriptedTransport(Script script) : script_(std::move(script)) {}
 
   std::unique_ptr<platform::HttpRequestObject> CreateRequest() override {
     return std::make_unique<Request>(shared_from_this());
   }
 
-  std::vector<RecordedRequest> Requests() const {
+  std::vector<ScriptedRequest> Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
   }
@@ -72,13 +72,13 @@ class ScriptedTransport : public platform::HttpTransport,
 
    private:
     std::shared_ptr<ScriptedTransport> owner_;
-    RecordedRequest request_;
+    ScriptedRequest request_;
     ScriptedAnswer answer_;
   };
 
   Script script_;
   mutable std::mutex mutex_;
-  std::vector<RecordedRequest> requests_;
+  std::vector<ScriptedRequest> requests_;
 };
 
 }  // namespace corvane::testing

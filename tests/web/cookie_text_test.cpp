@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace corvane::web {
 namespace {
 
@@ -110,6 +112,26 @@ TEST(TextBetween, CutsBetweenTheFirstMarkers) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextBetween(c.text, c.start, c.end), c.result) << c.text;
+  }
+}
+
+TEST(CookieValue, FindsTheEntryByNameWhereverItStands) {
+  const struct {
+    std::string cookies, name;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"a=1; _tb_token_=xyz; b=2", "_tb_token_", "xyz"},
+      {"a=1; _tb_token_=xyz", "_tb_token_", "xyz"},  // the last entry too
+      {"_tb_token_=xyz;", "_tb_token_", "xyz"},
+      {"a=1;b= 2 ", "b", " 2"},
+      {"a=1; x_tb_token_=no; _tb_token_=yes", "_tb_token_", "yes"},  // whole names only
+      {"a=1; a=2", "a", "1"},
+      {"k=", "k", ""},
+      {"a=1; novalue; b", "b", std::nullopt},
+      {"", "a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CookieValue(c.cookies, c.name), c.value) << c.cookies;
   }
 }
 
