@@ -18,6 +18,7 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "engine/collection_run.h"
+#include "filters/filter_keyword_fetch.h"
 #include "filters/filter_keyword_list.h"
 #include "filters/link_export.h"
 #include "platform/files.h"
@@ -353,6 +354,17 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     }
 
     // Every input is read and every output checked before the first request.
+    if (options.fetchFilterList) {
+      if (!options.sandbox && configuration.filterListHost.empty()) {
+        throw BadInput("--fetch-filter-list needs the list's server: set CORVANE_FILTER_LIST_HOST");
+      }
+      std::error_code error;
+      const fs::path folder = filters::FilterKeywordFile(configuration).parent_path();
+      if (!fs::is_directory(folder, error)) {
+        throw BadInput("--fetch-filter-list writes into " + Quoted(folder) +
+                       ", which does not exist");
+      }
+    }
     const std::string keywordText = KeywordText(options, io.in);
     std::string cookies;
     if (options.cookies) {
@@ -416,12 +428,6 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       throw BadInput("the session cookies hold no _tb_token_ entry");
     }
 
-    if (filterText) {
-      form.编辑框_过滤关键词.SetText(*filterText);
-    } else {
-      filters::LoadFilterKeywords(configuration, form);
-    }
-
     // The run, watched from this thread.
     const bool terminal = !options.quiet && io.terminalColumns != nullptr;
     const bool statusLines = !options.quiet && !terminal;
@@ -457,7 +463,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       if (statusLines) err << std::flush;
     };
     const auto drawProgress = [&](bool force) {
-      if (!terminal) return;
+      if (!terminal || progress.keyword == 0) return;
       const auto now = Clock::now();
       if (!force && now - lastDrawn < std::chrono::milliseconds(100)) return;
       lastDrawn = now;
@@ -484,6 +490,30 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       progress.seconds = std::chrono::duration<double>(now - started).count();
       err << "\r" << ProgressLine(progress, io.terminalColumns()) << "\x1b[K" << std::flush;
     };
+    if (filterText) {
+      form.编辑框_过滤关键词.SetText(*filterText);
+    } else {
+      filters::LoadFilterKeywords(configuration, form);
+    }
+    if (options.fetchFilterList) {
+      // The window's fetch, step by step, so that a failure stops the collector: a run with
+      // the old list would keep rows that the user asked to leave out.
+      filters::BeginFilterKeywordFetch(form);
+      const std::optional<std::string> downloaded = filters::DownloadFilterKeywords(configuration);
+      filters::FinishFilterKeywordFetch(configuration, form, downloaded);
+      handleChanges();
+      if (!downloaded) {
+        return fail("downloading the filter keyword list from " +
+                        filters::FilterKeywordUrl(configuration) + " failed",
+                    kExitFailed);
+      }
+      const fs::path file = filters::FilterKeywordFile(configuration);
+      if (platform::ReadWholeFile(file) != form.编辑框_过滤关键词.Text()) {
+        return fail("the filter keyword list was downloaded but " + Quoted(file) +
+                        " could not be written (is there a data folder?)",
+                    kExitFailed);
+      }
+    }
     const auto onStdoutFailure = [&] {
       // A closed pipe (as with "| head") means the reader has had enough; without another
       // output there is nobody left to collect for.

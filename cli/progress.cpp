@@ -53,27 +53,42 @@ std::string ElapsedText(double seconds) {
   return buffer;
 }
 
-std::string ProgressLine(const Progress& p, int columns) {
-  char rate[32];
-  std::snprintf(rate, sizeof rate, "%.1f", p.seconds > 0 ? p.pagesRequested / p.seconds : 0.0);
-  std::string line = "keyword " + std::to_string(p.keyword) + "/" + std::to_string(p.keywordCount) +
-                     " " + p.keywordText + " | page " + std::to_string(p.page) + "/" +
-                     (p.plan > 0 ? std::to_string(p.plan) : "?") + " | " + std::to_string(p.rows) +
-                     " rows | " + std::to_string(p.pagesFailed) + " failed | " + rate +
-                     " pages/s | " + ElapsedText(p.seconds);
-  // A line wider than the terminal would wrap, and the carriage return would then redraw only
-  // its last part. One cell stays free for the cursor.
-  const int room = columns - 1;
-  if (room <= 0 || DisplayWidth(line) <= room) return line;
+namespace {
+
+// The longest start of `utf8` that takes at most `room` cells.
+std::string CutToWidth(const std::string& utf8, int room) {
   std::size_t cut = 0;
   int width = 0;
-  EachCharacter(line, [&](std::size_t start, std::size_t length, int w) {
+  EachCharacter(utf8, [&](std::size_t start, std::size_t length, int w) {
     if (width + w > room) return false;
     width += w;
     cut = start + length;
     return true;
   });
-  return line.substr(0, cut);
+  return utf8.substr(0, cut);
+}
+
+}  // namespace
+
+std::string ProgressLine(const Progress& p, int columns) {
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", p.seconds > 0 ? p.pagesRequested / p.seconds : 0.0);
+  const std::string head =
+      "keyword " + std::to_string(p.keyword) + "/" + std::to_string(p.keywordCount) + " ";
+  const std::string tail = " | page " + std::to_string(p.page) + "/" +
+                           (p.plan > 0 ? std::to_string(p.plan) : "?") + " | " +
+                           std::to_string(p.rows) + " rows | " + std::to_string(p.pagesFailed) +
+                           " failed | " + rate + " pages/s | " + ElapsedText(p.seconds);
+  // A line wider than the terminal would wrap, and the carriage return would then redraw only
+  // its last part. One cell stays free for the cursor; a long keyword gives way first.
+  const int room = columns - 1;
+  std::string keyword = p.keywordText;
+  const int keywordRoom = room - DisplayWidth(head) - DisplayWidth(tail);
+  if (room > 0 && DisplayWidth(keyword) > keywordRoom) {
+    keyword = keywordRoom > 1 ? CutToWidth(keyword, keywordRoom - 1) + "\u2026" : "";
+  }
+  const std::string line = head + keyword + tail;
+  return room > 0 ? CutToWidth(line, room) : line;
 }
 
 }  // namespace corvane::cli

@@ -103,10 +103,11 @@ TEST_F(CollectorProgramTest, ClosedPipeEndsQuietly) {
 
 // On a terminal, one line redrawn in place that fits its width, instead of the status texts.
 TEST_F(CollectorProgramTest, ProgressLineOnATerminal) {
-  sandbox.SetFaults({.latencyMs = 60});
+  sandbox.SetFaults({.latencyMs = 150});
   testing::SpawnOptions onTerminal;
   onTerminal.standardErrorOnTerminal = true;
   SpawnedProgram program(kProgram, Args({"--pages", "2", "连衣裙", "T恤"}), onTerminal);
+  // (The line is redrawn at least every 100 ms; a keyword's two pages take 300 ms.)
   const std::string rows = program.ReadRest(kBound);
   ASSERT_EQ(program.Wait(kBound), 0);
   const std::string terminal = program.ErrorOutput(kBound);
@@ -119,7 +120,9 @@ TEST_F(CollectorProgramTest, ProgressLineOnATerminal) {
   while ((start = terminal.find("\rkeyword", start)) != std::string::npos) {
     const std::size_t end = terminal.find("\x1b[K", start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_LE(DisplayWidth(terminal.substr(start + 1, end - start - 1)), 59);
+    const std::string line = terminal.substr(start + 1, end - start - 1);
+    EXPECT_LE(DisplayWidth(line), 79) << line;
+    EXPECT_THAT(line, ::testing::ContainsRegex("[0-9]:[0-9][0-9]$")) << line;
     start = end;
   }
 }

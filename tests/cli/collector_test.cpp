@@ -396,3 +396,43 @@ TEST_F(CollectorTest, DashIsTheStandardStream) {
 
 }  // namespace
 }  // namespace corvane::cli
+
+namespace corvane::cli {
+namespace {
+
+// The window's online fetch, before the run: the list lands in data/filtration.ini and keeps
+// its titles out; a list that cannot be fetched stops the collector before any search.
+TEST_F(CollectorTest, FetchFilterListFirst) {
+  std::filesystem::create_directories(dir.Path() / "data");
+  const Result fetched = Collect(
+      {"--sandbox", "--program-dir", Dir(), "--fetch-filter-list", "--pages", "1", "连衣裙"});
+  ASSERT_EQ(fetched.exitCode, 0) << fetched.err;
+  const std::string list =
+      platform::ReadWholeFile(dir.Path() / "data" / "filtration.ini").value_or("");
+  ASSERT_FALSE(list.empty());
+  EXPECT_THAT(fetched.err, ::testing::HasSubstr("获取过滤关键词完成！"));
+  for (const auto& row : TsvRows(fetched.out)) {
+    for (const auto& keyword : text::Split(list, "|")) {
+      EXPECT_EQ(row[1].find(text::Cp936ToUtf8(keyword)), std::string::npos) << row[1];
+    }
+  }
+
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  sim::SandboxServer closed;
+  closed.Start();
+  const std::string closedHost = "127.0.0.1:" + std::to_string(closed.Port());
+  closed.Stop();
+  setenv("CORVANE_FILTER_LIST_HOST", closedHost.c_str(), 1);
+  const Result failed =
+      Collect({"--cookies", sandbox.CreateSession().cookies, "--publisher-host",
+               sandbox.PublisherHost(), "--program-dir", Dir(), "--fetch-filter-list", "k"});
+  unsetenv("CORVANE_FILTER_LIST_HOST");
+  EXPECT_EQ(failed.exitCode, kExitFailed);
+  EXPECT_THAT(failed.err, ::testing::HasSubstr("downloading the filter keyword list"));
+  EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
+  EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "data" / "filtration.ini"), list);
+}
+
+}  // namespace
+}  // namespace corvane::cli

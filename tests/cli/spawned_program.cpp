@@ -49,7 +49,7 @@ SpawnedProgram::SpawnedProgram(const std::string& program, const std::vector<std
   }
   if (options.standardErrorOnTerminal) {
     winsize size{};
-    size.ws_col = 60;
+    size.ws_col = 80;
     size.ws_row = 24;
     if (openpty(&errEnds[0], &errEnds[1], nullptr, nullptr, &size) != 0) {
       throw std::runtime_error("openpty failed");

@@ -14,7 +14,7 @@ namespace corvane::cli::testing {
 
 struct SpawnOptions {
   std::string standardOutputFile;        // write stdout there instead of a pipe (e.g. /dev/full)
-  bool standardErrorOnTerminal = false;  // stderr on a pseudo-terminal of 60 columns
+  bool standardErrorOnTerminal = false;  // stderr on a pseudo-terminal of 80 columns
 };
 
 class SpawnedProgram {
