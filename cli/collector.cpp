@@ -293,6 +293,11 @@ class RowStream {
     return Write(TabSeparatedText(rows));
   }
 
+  bool HasNewRows() const {
+    const ui::ReportListExtent extent = list_.Extent();
+    return enabled_ && !failed_ && (extent.generation != generation_ || extent.rowCount > written_);
+  }
+
   // Writes `bytes` and flushes; false once standard output has failed.
   bool Write(const std::string& bytes) {
     if (failed_) return false;
@@ -537,16 +542,17 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
         }
       }
       handleChanges();
+      const bool clearFirst = terminal && io.outputOnTerminal && stream.HasNewRows();
+      if (clearFirst) err << "\r\x1b[K" << std::flush;
       if (!stream.WriteNewRows()) onStdoutFailure();
-      drawProgress(false);
+      drawProgress(clearFirst);
     }
     // The worker has enabled the button, its last step but one: the join is short.
     engine::JoinCollection(state);
     watch.Detach();
     handleChanges();
-    if (!stream.WriteNewRows()) onStdoutFailure();
-    drawProgress(true);
     if (terminal) err << "\r\x1b[K" << std::flush;
+    if (!stream.WriteNewRows()) onStdoutFailure();
 
     // The other outputs hold every row collected, also after a stop.
     std::vector<std::string> writeFailures;

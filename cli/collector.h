@@ -29,6 +29,8 @@ struct CollectorIo {
   std::istream* in = nullptr;  // standard input, for inputs given as "-"
   // Set when standard error is a terminal: its width in cells, asked at every redraw.
   std::function<int()> terminalColumns;
+  // Standard output is that terminal too: the progress line is cleared before rows are written.
+  bool outputOnTerminal = false;
   StopSignals* signals = nullptr;  // SIGINT and SIGTERM stop the run when given
 };
 

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     CollectorIo io(std::cout, std::cerr, &std::cin);
     io.signals = &signals;
     if (isatty(STDERR_FILENO)) {
+      io.outputOnTerminal = isatty(STDOUT_FILENO);
       io.terminalColumns = [] {
         winsize size{};
         return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;

@@ -112,7 +112,7 @@ TEST_F(CollectorProgramTest, ProgressLineOnATerminal) {
   ASSERT_EQ(program.Wait(kBound), 0);
   const std::string terminal = program.ErrorOutput(kBound);
   EXPECT_THAT(terminal, HasSubstr("\rkeyword 1/2 连衣裙 | page "));
-  EXPECT_THAT(terminal, HasSubstr("keyword 2/2 T恤 | page 2/2"));
+  EXPECT_THAT(terminal, HasSubstr("\rkeyword 2/2 T恤 | page "));
   EXPECT_THAT(terminal, ::testing::Not(HasSubstr("正在采集")));
   EXPECT_THAT(LastLine(terminal),
               HasSubstr("corvane-cli: " + std::to_string(LineCount(rows)) + " rows, 4 pages"));
