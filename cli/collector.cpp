@@ -218,7 +218,10 @@ class RunWatch {
   RunWatch() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (wakeFd_ < 0) throw std::runtime_error("cannot create an eventfd");
   }
-  ~RunWatch() { close(wakeFd_); }
+  ~RunWatch() {
+    Detach();
+    close(wakeFd_);
+  }
   RunWatch(const RunWatch&) = delete;
   RunWatch& operator=(const RunWatch&) = delete;
 

@@ -330,6 +330,7 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
     int exitCode;
     const char* says;
     bool someRows = false;
+    std::vector<std::string> more = {};
   };
   const std::string host = sandbox.PublisherHost();
   const std::vector<Case> cases = {
@@ -345,6 +346,14 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
        "failed",
        true},
       {"connection refused", {}, closedHost, session.cookies, kExitPagesFailed, "2 of 2 pages"},
+      {"stalled answers",
+       {.latencyMs = 1500},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "2 of 2 pages",
+       false,
+       {"--stall-timeout", "0.2"}},
       {"session expired",
        {},
        host,
@@ -354,9 +363,20 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
   };
   for (const Case& c : cases) {
     sandbox.SetFaults(c.faults);
-    const Result result =
-        Collect({"--cookies", c.cookies, "--publisher-host", c.host, "--program-dir", Dir(),
-                 "--pages", "3", "--csv", InDir("rows.csv"), "连衣裙", "T恤"});
+    std::vector<std::string> args = {"--cookies",
+                                     c.cookies,
+                                     "--publisher-host",
+                                     c.host,
+                                     "--program-dir",
+                                     Dir(),
+                                     "--pages",
+                                     "3",
+                                     "--csv",
+                                     InDir("rows.csv"),
+                                     "连衣裙",
+                                     "T恤"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Result result = Collect(args);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
     EXPECT_THAT(LastLine(result.err), ::testing::HasSubstr(c.says)) << c.name;
     const auto rows = TsvRows(result.out);
