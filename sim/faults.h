@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace corvane::sim {
 
@@ -32,7 +32,7 @@ struct Faults {
   int faultEvery = 1;
   // When not empty, the faults (the latency included) hit only searches for these keywords
   // (UTF-8, as typed).
-  std::set<std::string> keywords;
+  std::vector<std::string> keywords = {};
 
   bool operator==(const Faults&) const = default;
 };

@@ -207,7 +207,10 @@ void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Respo
   }
   const SearchQuery query = ReadSearchQuery(request.params);
   // Faults for chosen keywords leave the other keywords' searches alone.
-  if (!active.keywords.empty() && !active.keywords.contains(query.keyword)) active = Faults{};
+  if (!active.keywords.empty() && std::find(active.keywords.begin(), active.keywords.end(),
+                                            query.keyword) == active.keywords.end()) {
+    active = Faults{};
+  }
   if (active.latencyMs > 0 && !Wait(active.latencyMs)) {
     response.status = 503;
     return;
