@@ -149,6 +149,10 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
 }
 
 MainWindow::~MainWindow() {
+  // A window destroyed without being closed (the program quitting) ends its run all the same:
+  // the form it writes to may go right after the window.
+  engine::StopCollection(state_);
+  engine::JoinCollection(state_);
   // The handler refers to this window's state; the form may outlive the window.
   form_.按钮_开始采集.SetClickHandler(nullptr);
 }

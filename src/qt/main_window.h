@@ -6,7 +6,8 @@
 // keyword filter and the export set them on the form; 按钮_支出过滤 and 按钮_佣金过滤 have none.
 //
 // Closing the window (close box or Esc) stops a run that is going and joins its worker before
-// the close completes, so nothing but the UI thread touches the form and the state afterwards.
+// the close completes, so nothing but the UI thread touches the form and the state afterwards;
+// destroying the window without closing it does the same.
 #pragma once
 
 #include <QTableView>
