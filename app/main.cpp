@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "qt/main_window.h"
 #include "sim/sandbox_server.h"
@@ -26,21 +27,29 @@ const char kUsage[] =
 
 }  // namespace
 
+// Our options are checked before the application object exists, so that a mistyped one is
+// reported even where no display can be opened. Single-dash options are Qt's (-platform ...);
+// whatever Qt does not take is refused afterwards.
 int main(int argc, char* argv[]) {
   using namespace corvane;
-  QApplication app(argc, argv);
-
   bool useSandbox = false;
-  const QStringList arguments = QApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--sandbox")) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--sandbox") {
       useSandbox = true;
-    } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+    } else if (argument == "--help" || argument == "-h") {
       std::cout << kUsage;
       return 0;
-    } else {
-      std::cerr << "corvane: unknown argument \"" << argument.toStdString() << "\"\n" << kUsage;
+    } else if (argument.rfind("--", 0) == 0 || argument.rfind('-', 0) != 0) {
+      std::cerr << "corvane: unknown argument \"" << argument << "\"\n" << kUsage;
+      return kExitBadInput;
+    }
+  }
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] != QLatin1String("--sandbox")) {
+      std::cerr << "corvane: unknown argument \"" << arguments[i].toStdString() << "\"\n" << kUsage;
       return kExitBadInput;
     }
   }
