@@ -100,6 +100,10 @@ TEST_F(WindowTest, EveryControlHasItsPlaceCaptionAndInitialContent) {
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
                 label->contentsRect().width());
     }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+      EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+      EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
     if (auto* box = qobject_cast<QGroupBox*>(widget)) {
       // The caption is drawn in blue (its strokes are smoothed at the edges).
       const QImage title = box->grab(QRect(0, 0, box->width(), 14)).toImage();
