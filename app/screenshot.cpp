@@ -65,8 +65,10 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   engine::JoinCollection(state);
-  // Let every queued refresh land, then draw.
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  // Views refresh a few dozen times a second: let the last refreshes land, then draw.
+  QElapsedTimer settling;
+  settling.start();
+  while (settling.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
   if (!finished() || window.ResultModel()->rowCount() == 0) {
     std::cerr << "corvane-screenshot: the run did not finish with rows\n";
     return 1;

@@ -1,7 +1,11 @@
 // A collection of about 100,000 rows from the in-process sandbox, headless and with the main
 // window attached (offscreen): the ratio of the two times, and the longest stall of the UI
 // thread's event loop during the windowed run, measured by a 5 ms timer's lateness. Also the
-// list model's refreshes (UI events) against the pages that changed the list.
+// list model's refreshes (UI events) against the pages that changed the list, and the UI
+// thread's CPU time. The machine may be shared: each kind of run is made three times,
+// alternately, and the fastest of each is compared.
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -25,6 +29,18 @@ using namespace corvane;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kWantedRows = 100000;
+
+double ProcessCpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+double ThreadCpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 // Keywords whose catalogues together hold a little over the wanted rows once the items that
 // recur under several keywords are left out.
@@ -68,20 +84,25 @@ struct Sandbox {
   state::Configuration configuration;
 };
 
-double HeadlessSeconds(Sandbox& sandbox, const std::string& keywords, int& rows) {
+double HeadlessSeconds(Sandbox& sandbox, const std::string& keywords, int& rows,
+                       double* cpuSeconds = nullptr) {
   state::SharedState state(sandbox.configuration);
   sandbox.SignIn(state);
   state::MainForm form;
   FillForm(form, keywords);
   const auto began = Clock::now();
+  const double cpuBefore = ProcessCpuSeconds();
   engine::StartCollection(state, form);
   engine::JoinCollection(state);
+  if (cpuSeconds) *cpuSeconds = ProcessCpuSeconds() - cpuBefore;
   rows = form.超级列表框_采集宝贝.RowCount();
   return std::chrono::duration<double>(Clock::now() - began).count();
 }
 
 struct WindowFigures {
   double seconds = 0;
+  double uiCpuSeconds = 0;
+  double processCpuSeconds = 0;
   int rows = 0;
   double longestStallMs = 0;
   int refreshes = 0;
@@ -116,11 +137,15 @@ WindowFigures WindowSeconds(Sandbox& sandbox, const std::string& keywords) {
   });
   const std::uint64_t requestsBefore = sandbox.server.SearchRequestCount();
   const auto began = Clock::now();
+  const double cpuBefore = ThreadCpuSeconds();
+  const double processCpuBefore = ProcessCpuSeconds();
   form.按钮_开始采集.Click();
   sinceTick.start();
   ticker.start();
   loop.exec();
   figures.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  figures.uiCpuSeconds = ThreadCpuSeconds() - cpuBefore;
+  figures.processCpuSeconds = ProcessCpuSeconds() - processCpuBefore;
   engine::JoinCollection(state);
   figures.rows = window.ResultModel()->rowCount();
   figures.refreshes = window.ResultModel()->RefreshCount() - refreshesBefore;
@@ -137,20 +162,36 @@ int main(int argc, char* argv[]) {
   const std::string keywords = Keywords();
 
   int headlessRows = 0;
-  // The first run warms the sandbox's catalogue; the headless time is the mean of the runs
-  // before and after the windowed one.
-  HeadlessSeconds(sandbox, keywords, headlessRows);
-  const double headlessBefore = HeadlessSeconds(sandbox, keywords, headlessRows);
-  const WindowFigures window = WindowSeconds(sandbox, keywords);
-  const double headlessAfter = HeadlessSeconds(sandbox, keywords, headlessRows);
-  const double headless = (headlessBefore + headlessAfter) / 2;
+  HeadlessSeconds(sandbox, keywords, headlessRows);  // warms the sandbox's catalogue
+  double headless = 1e9;
+  double headlessCpu = 1e9;
+  WindowFigures window;
+  window.seconds = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    double cpu = 0;
+    headless = std::min(headless, HeadlessSeconds(sandbox, keywords, headlessRows, &cpu));
+    headlessCpu = std::min(headlessCpu, cpu);
+    const WindowFigures figures = WindowSeconds(sandbox, keywords);
+    window.longestStallMs = std::max(window.longestStallMs, figures.longestStallMs);
+    if (figures.seconds < window.seconds) {
+      const double stall = window.longestStallMs;
+      window = figures;
+      window.longestStallMs = stall;
+    }
+  }
 
   std::printf("main window: %d rows (%d headless) from %llu pages\n", window.rows, headlessRows,
               static_cast<unsigned long long>(window.pages));
-  std::printf("headless: %.3f s (%.3f, %.3f); with the window: %.3f s; ratio %.3f (goal <= 1.2)\n",
-              headless, headlessBefore, headlessAfter, window.seconds, window.seconds / headless);
-  std::printf("longest UI-thread stall during the run: %.1f ms (goal <= 50)\n",
+  std::printf("fastest of 3: headless %.3f s, with the window %.3f s; ratio %.3f (goal <= 1.2)\n",
+              headless, window.seconds, window.seconds / headless);
+  std::printf("longest UI-thread stall in the 3 windowed runs: %.1f ms (goal <= 50)\n",
               window.longestStallMs);
+  std::printf("UI thread CPU during the fastest windowed run: %.3f s (%.0f%% of it)\n",
+              window.uiCpuSeconds, 100 * window.uiCpuSeconds / window.seconds);
+  std::printf(
+      "process CPU (sandbox included), least of 3: headless %.3f s, with the window "
+      "%.3f s; ratio %.3f\n",
+      headlessCpu, window.processCpuSeconds, window.processCpuSeconds / headlessCpu);
   std::printf("list model refreshes: %d for %llu pages\n", window.refreshes,
               static_cast<unsigned long long>(window.pages));
   return 0;

@@ -11,21 +11,31 @@
 
 namespace corvane::qt {
 
-ModelBinding::ModelBinding(QObject* owner, std::function<void()> refresh)
-    : QObject(owner), poster_(this, [this, refresh = std::move(refresh)] {
-        ++refreshCount_;
-        refresh();
-      }) {}
+ModelBinding::ModelBinding(QObject* owner, std::function<void()> refresh, int minIntervalMs)
+    : QObject(owner),
+      poster_(
+          this,
+          [this, refresh = std::move(refresh)] {
+            ++refreshCount_;
+            refresh();
+          },
+          minIntervalMs) {}
 
 namespace {
 
+constexpr int kStatusBarRefreshMs = 25;
+
 // Binds the widget's enabled state and `refresh` to the control's changes, and shows the
 // model now.
-ModelBinding* Bind(QWidget* widget, ui::Control& model, std::function<void()> refresh) {
-  auto* binding = new ModelBinding(widget, [widget, &model, refresh = std::move(refresh)] {
-    widget->setEnabled(model.IsEnabled());
-    if (refresh) refresh();
-  });
+ModelBinding* Bind(QWidget* widget, ui::Control& model, std::function<void()> refresh,
+                   int minIntervalMs = 0) {
+  auto* binding = new ModelBinding(
+      widget,
+      [widget, &model, refresh = std::move(refresh)] {
+        widget->setEnabled(model.IsEnabled());
+        if (refresh) refresh();
+      },
+      minIntervalMs);
   binding->Keep(
       model.Changed().Subscribe([binding](const ui::ControlChanged&) { binding->Post(); }));
   binding->RefreshNow();
@@ -94,12 +104,17 @@ ModelBinding* BindStaticControl(QWidget* widget, ui::Control& model) {
 }
 
 ModelBinding* BindStatusBar(QWidget* bar, const std::vector<QLabel*>& parts, ui::StatusBar& model) {
-  auto* binding = Bind(bar, model, [parts, &model] {
-    for (int part = 0; part < static_cast<int>(parts.size()); ++part) {
-      const QString text = FromCp936(model.PartText(part));
-      if (parts[part]->text() != text) parts[part]->setText(text);
-    }
-  });
+  // A run rewrites the count after every page; the bar shows the latest text a few dozen
+  // times a second instead of repainting for every page.
+  auto* binding = Bind(
+      bar, model,
+      [parts, &model] {
+        for (int part = 0; part < static_cast<int>(parts.size()); ++part) {
+          const QString text = FromCp936(model.PartText(part));
+          if (parts[part]->text() != text) parts[part]->setText(text);
+        }
+      },
+      kStatusBarRefreshMs);
   binding->Keep(model.PartChanged().Subscribe([binding](int) { binding->Post(); }));
   return binding;
 }

@@ -25,7 +25,8 @@ namespace corvane::qt {
 // it. Its subscriptions end before its poster, so no callback can post to a poster that is gone.
 class ModelBinding : public QObject {
  public:
-  ModelBinding(QObject* owner, std::function<void()> refresh);
+  // With `minIntervalMs`, refreshes are at least that far apart (see RefreshPoster).
+  ModelBinding(QObject* owner, std::function<void()> refresh, int minIntervalMs = 0);
   void Keep(ui::Subscription subscription) { subscriptions_.push_back(std::move(subscription)); }
   void Post() { poster_.Post(); }
   void RefreshNow() { poster_.RefreshNow(); }

@@ -8,8 +8,9 @@
 // receiver's thread, after every subscription that can call Post() has been reset.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 
@@ -17,34 +18,45 @@ namespace corvane::qt {
 
 class RefreshPoster {
  public:
-  // `refresh` runs on `receiver`'s thread; a refresh still queued when the receiver goes is
-  // dropped with it.
-  RefreshPoster(QObject* receiver, std::function<void()> refresh)
-      : receiver_(receiver), refresh_(std::move(refresh)) {}
+  // `refresh` runs on `receiver`'s thread; a refresh still waiting when the receiver goes is
+  // dropped with it. With `minIntervalMs`, refreshes are at least that far apart: a view that
+  // repaints many rows need not do so for every page a fast run brings.
+  RefreshPoster(QObject* receiver, std::function<void()> refresh, int minIntervalMs = 0)
+      : receiver_(receiver), refresh_(std::move(refresh)), minIntervalMs_(minIntervalMs) {}
   RefreshPoster(const RefreshPoster&) = delete;
   RefreshPoster& operator=(const RefreshPoster&) = delete;
 
   void Post() {
     if (dirty_.exchange(true)) return;
     QMetaObject::invokeMethod(
-        receiver_,
-        [this] {
-          dirty_ = false;
-          refresh_();
-        },
-        Qt::QueuedConnection);
+        receiver_, [this] { Deliver(); }, Qt::QueuedConnection);
   }
 
   // Pulls at once; on the receiver's thread.
   void RefreshNow() {
     dirty_ = false;
+    lastRefresh_.start();
     refresh_();
   }
 
  private:
+  void Deliver() {
+    if (minIntervalMs_ > 0 && lastRefresh_.isValid()) {
+      const qint64 wait = minIntervalMs_ - lastRefresh_.elapsed();
+      if (wait > 0) {
+        // Still dirty, so no other refresh is queued meanwhile.
+        QTimer::singleShot(static_cast<int>(wait), receiver_, [this] { Deliver(); });
+        return;
+      }
+    }
+    RefreshNow();
+  }
+
   QObject* const receiver_;
   std::function<void()> refresh_;
+  const int minIntervalMs_;
   std::atomic<bool> dirty_{false};
+  QElapsedTimer lastRefresh_;  // receiver's thread only
 };
 
 }  // namespace corvane::qt

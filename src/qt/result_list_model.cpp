@@ -5,7 +5,10 @@
 namespace corvane::qt {
 
 ResultListModel::ResultListModel(ui::ReportList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), poster_(this, [this] { Refresh(); }) {
+    : QAbstractTableModel(parent),
+      list_(list),
+      poster_(
+          this, [this] { Refresh(); }, kMinRefreshIntervalMs) {
   announced_ = list_.Extent();
   subscription_ = list_.ListChanged().Subscribe([this](const ui::ReportListChange& change) {
     if (change.kind == ui::ReportListChange::Kind::CellChanged) cellsChanged_ = true;

@@ -20,6 +20,10 @@ class ResultListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
+  // Rows arrive at most this often (about a screen refresh or two): a fast run's pages are
+  // announced and painted a few at a time.
+  static constexpr int kMinRefreshIntervalMs = 50;
+
   // `list` must outlive the model.
   explicit ResultListModel(ui::ReportList& list, QObject* parent = nullptr);
   ~ResultListModel() override;

@@ -166,6 +166,7 @@ struct StartUpCase {
   const char* name;
   const char* filterFile;  // nullptr: no file
   const char* filterBox;
+  friend void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StartUpTest : public WindowTest, public ::testing::WithParamInterface<StartUpCase> {};
@@ -254,6 +255,7 @@ struct TypingCase {
   const char* box;
   std::vector<std::variant<const char*, Qt::Key>> keys;
   const char* model;  // UTF-8 of the model's CP936 text
+  friend void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TypingTest : public WindowTest, public ::testing::WithParamInterface<TypingCase> {};
@@ -313,7 +315,7 @@ TEST_F(WindowTest, IdleButtonsDoNothingAndBoundButtonsRunTheirHandler) {
   for (const char* name : {"按钮_支出过滤", "按钮_佣金过滤"}) {
     QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton);
   }
-  EXPECT_EQ(StatusPart(0), Q("程序初始化完成"));
+  EXPECT_EQ(form_->状态条1.PartText(state::kStatusTask), T("程序初始化完成"));
   // The owners of the fetch, the filter and the export bind them on the form.
   int clicks = 0;
   form_->按钮_导出网址.SetClickHandler([&] { ++clicks; });

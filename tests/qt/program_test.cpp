@@ -11,6 +11,7 @@ struct ProgramCase {
   QStringList arguments;
   int exitCode;
   const char* output;  // expected in stdout or stderr
+  friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};

@@ -39,7 +39,7 @@ TEST(ResultListModelTest, ManyBatchesFromAWorkerAreOneInsertionPerRefresh) {
   }).join();
   EXPECT_EQ(model.rowCount(), 0);  // nothing is announced behind the views' back
   const int refreshesBefore = model.RefreshCount();
-  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 10000; }, kWaitMs));
   EXPECT_EQ(model.RefreshCount() - refreshesBefore, 1);
   ASSERT_EQ(inserted.count(), 1);
   EXPECT_EQ(inserted[0][1].toInt(), 0);
@@ -52,7 +52,7 @@ TEST(ResultListModelTest, ManyBatchesFromAWorkerAreOneInsertionPerRefresh) {
     list.DeleteAllRows();
     list.AppendRows(Rows(20000, "x"));
   }).join();
-  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reset.count() > 0; }, kWaitMs));
   EXPECT_EQ(reset.count(), 1);
   EXPECT_EQ(inserted.count(), 1);
   EXPECT_EQ(model.rowCount(), 20000);
@@ -89,6 +89,7 @@ TEST(ResultListModelTest, ScrollRequestsFollowTheAnnouncedRows) {
   list.AppendRows(Rows(5, "t"));
   list.EnsureVisible(4);
   list.EnsureVisible(99);  // out of range: nothing
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scrolled.count() > 0; }, kWaitMs));
   QApplication::processEvents();
   ASSERT_EQ(scrolled.count(), 1);
   EXPECT_EQ(scrolled[0][0].toInt(), 4);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@
 #include "state/shared_state.h"
 #include "support/temp_dir.h"
 #include "web/cookie_text.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << text.toStdString();
+}
 
 namespace corvane::testing {
 
