@@ -23,6 +23,7 @@
 #include "filters/link_export.h"
 #include "platform/files.h"
 #include "sim/sandbox_server.h"
+#include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "text/charset.h"
@@ -133,23 +134,6 @@ std::string SessionCookieText(const std::string& pasted) {
     joined += entries;
   }
   return joined;
-}
-
-// Signs in through the sandbox's own form, as a user in the browser would: the form's answer
-// redirects to the publisher host, which sets the session cookies.
-std::string SignInToSandbox(const sim::SandboxServer& sandbox, const web::WebClient& client) {
-  std::string cookies;
-  std::string location;
-  client.HttpPost(sandbox.LoginUrl(), "username=corvane&password=sandbox", &cookies, nullptr,
-                  nullptr, &location, true);
-  if (location.empty()) return {};
-  std::string publisherCookies;
-  std::string next;
-  client.HttpGet(location, &publisherCookies, nullptr, nullptr, &next, true);
-  // The run uses a thread of its own; this thread's connection would only keep the sandbox
-  // waiting when it stops.
-  platform::CloseIdleConnections();
-  return publisherCookies;
 }
 
 void FillForm(const CollectorOptions& options, state::MainForm& form) {
@@ -427,7 +411,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
 
     state::SharedState state(configuration);
     if (sandbox) {
-      cookies = SignInToSandbox(*sandbox, state.webClient);
+      cookies = sim::SignInToSandbox(*sandbox, state.webClient);
       if (cookies.empty()) return fail("signing in to the sandbox failed", kExitFailed);
     }
     state.sessionCookies = cookies;

@@ -1,0 +1,83 @@
+// corvane-screenshot OUT.png: renders the main window after a collection run on the in-process
+// sandbox (two keywords, two pages each) and saves it as a PNG. scripts/screenshots runs it
+// offscreen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTableView>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/collection_run.h"
+#include "platform/files.h"
+#include "qt/main_window.h"
+#include "qt/result_list_model.h"
+#include "sim/sandbox_server.h"
+#include "sim/sandbox_sign_in.h"
+#include "state/main_form.h"
+#include "state/shared_state.h"
+#include "text/charset.h"
+#include "web/cookie_text.h"
+
+int main(int argc, char* argv[]) {
+  using namespace corvane;
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 2) {
+    std::cerr << "usage: corvane-screenshot OUT.png\n";
+    return 2;
+  }
+
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  state::Configuration configuration;
+  configuration.publisherHost = sandbox.PublisherHost();
+  configuration.loginHost = sandbox.LoginHost();
+  configuration.filterListHost = sandbox.FilterListHost();
+  // The keyword record and the filter keyword file of this run lie in a folder of their own.
+  const auto directory = std::filesystem::temp_directory_path() / "corvane-screenshot";
+  std::filesystem::create_directories(directory / "data");
+  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
+  configuration.programDirectory = directory;
+
+  state::SharedState state(configuration);
+  state.sessionCookies = sim::SignInToSandbox(sandbox, state.webClient);
+  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
+  if (state.sessionToken.empty()) {
+    std::cerr << "corvane-screenshot: signing in to the sandbox failed\n";
+    return 1;
+  }
+
+  state::MainForm form;
+  qt::MainWindow window(state, form);
+  form.编辑框_关键词.SetText(text::T("连衣裙\r\nT恤"));
+  form.编辑框_页数.SetText("2");
+  form.按钮_开始采集.Click();
+
+  QElapsedTimer clock;
+  clock.start();
+  const auto finished = [&] {
+    if (!form.按钮_开始采集.IsEnabled()) return false;
+    const std::string task = form.状态条1.PartText(state::kStatusTask);
+    return task == engine::RunEndText(state.LastRunReport());
+  };
+  while (!finished() && clock.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  engine::JoinCollection(state);
+  // Views refresh a few dozen times a second: let the last refreshes land, then draw.
+  QElapsedTimer settling;
+  settling.start();
+  while (settling.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!finished() || window.ResultModel()->rowCount() == 0) {
+    std::cerr << "corvane-screenshot: the run did not finish with rows\n";
+    return 1;
+  }
+  if (!window.grab().save(arguments[1], "PNG")) {
+    std::cerr << "corvane-screenshot: cannot write " << arguments[1].toStdString() << "\n";
+    return 1;
+  }
+  std::cout << "corvane-screenshot: " << window.ResultModel()->rowCount() << " rows, saved "
+            << arguments[1].toStdString() << "\n";
+  return 0;
+}

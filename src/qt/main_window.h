@@ -1,0 +1,66 @@
+// The main window: every control of the main form drawn at its place and bound to its model
+// (objectName = the control's name), the result list as a live table, the status bar below.
+//
+// Handlers. The window binds 按钮_开始采集 to StartCollection. The other buttons run whatever
+// click handler their model holds (PushButton::SetClickHandler): the owners of the fetch, the
+// keyword filter and the export set them on the form; 按钮_支出过滤 and 按钮_佣金过滤 have none.
+//
+// Closing the window (close box or Esc) stops a run that is going and joins its worker before
+// the close completes, so nothing but the UI thread touches the form and the state afterwards;
+// destroying the window without closing it does the same.
+#pragma once
+
+#include <QTableView>
+#include <QWidget>
+
+#include "state/main_form.h"
+#include "state/shared_state.h"
+
+namespace corvane::qt {
+
+class ResultListModel;
+
+// The result list's view.
+class ResultTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+  // Brings a row into sight, rows announced a moment ago included.
+  void FollowRow(int row);
+};
+
+// The window's client area. With a 3-pixel frame and a 22-pixel title bar (a fixed frame on
+// the desktop it was laid out for) the outer size is 1235 x 659.
+inline constexpr int kClientWidth = 1229;
+inline constexpr int kClientHeight = 631;
+// The status bar lies below the result list and the buttons (their bottom edge is 608).
+inline constexpr int kStatusBarTop = 608;
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `state` and `form` must outlive the window. The window shows itself: InitMainWindow runs
+  // once all controls exist.
+  MainWindow(state::SharedState& state, state::MainForm& form, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  ResultListModel* ResultModel() const { return resultModel_; }
+  ResultTableView* ResultView() const { return resultView_; }
+
+  // The program's version text, shown in status part 2 (major and minor: the part is narrow).
+  static const char* VersionText();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void InitMainWindow();
+
+  state::SharedState& state_;
+  state::MainForm& form_;
+  ResultListModel* resultModel_ = nullptr;
+  ResultTableView* resultView_ = nullptr;
+};
+
+}  // namespace corvane::qt

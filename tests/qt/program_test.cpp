@@ -1,0 +1,37 @@
+// The desktop program's command line: a bad option is reported and nothing opens.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace corvane::testing {
+namespace {
+
+struct ProgramCase {
+  const char* name;
+  QStringList arguments;
+  int exitCode;
+  const char* output;  // expected in stdout or stderr
+  friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramTest, AnswersItsCommandLine) {
+  QProcess program;
+  program.start(QStringLiteral(CORVANE_BINARY_DIR "/app/corvane"), GetParam().arguments);
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), GetParam().exitCode);
+  const QString output = program.readAllStandardOutput() + program.readAllStandardError();
+  EXPECT_TRUE(output.contains(QString::fromUtf8(GetParam().output))) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ProgramTest,
+    ::testing::Values(ProgramCase{"Help", {"--help"}, 0, "usage: corvane [--sandbox]"},
+                      ProgramCase{"Unknown", {"--sandbx"}, 2, "unknown argument \"--sandbx\""},
+                      ProgramCase{"StrayWord", {"连衣裙"}, 2, "unknown argument \"连衣裙\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvane::testing
