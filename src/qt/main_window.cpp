@@ -20,6 +20,7 @@
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
 #include "qt/result_list_model.h"
+#include "qt/save_dialog.h"
 #include "text/charset.h"
 
 namespace corvane::qt {
@@ -143,6 +144,13 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   form_.按钮_开始采集.SetClickHandler([this] { engine::StartCollection(state_, form_); });
+  // A task of the fetch's download thread reaches the UI thread as a queued call, dropped if
+  // the window is gone by then.
+  filterButtons_ =
+      std::make_unique<filters::FilterButtons>(state_, form_, [this](std::function<void()> task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+      });
+  BindSaveDialog(form_.通用对话框1, this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
   InitMainWindow();
@@ -153,8 +161,10 @@ MainWindow::~MainWindow() {
   // the form it writes to may go right after the window.
   engine::StopCollection(state_);
   engine::JoinCollection(state_);
-  // The handler refers to this window's state; the form may outlive the window.
+  // The handlers refer to this window; the form may outlive the window.
   form_.按钮_开始采集.SetClickHandler(nullptr);
+  form_.通用对话框1.SetShower(nullptr);
+  filterButtons_.reset();
 }
 
 const char* MainWindow::VersionText() {

@@ -1,9 +1,9 @@
 // The main window: every control of the main form drawn at its place and bound to its model
 // (objectName = the control's name), the result list as a live table, the status bar below.
 //
-// Handlers. The window binds 按钮_开始采集 to StartCollection. The other buttons run whatever
-// click handler their model holds (PushButton::SetClickHandler): the owners of the fetch, the
-// keyword filter and the export set them on the form; 按钮_支出过滤 and 按钮_佣金过滤 have none.
+// Handlers. The window binds 按钮_开始采集 to StartCollection and the fetch, keyword filter and
+// export buttons to the filters' handlers (the fetch downloads off the UI thread, the export
+// asks with a Qt save dialog); 按钮_支出过滤 and 按钮_佣金过滤 have none.
 //
 // Closing the window (close box or Esc) stops a run that is going and joins its worker before
 // the close completes, so nothing but the UI thread touches the form and the state afterwards;
@@ -12,7 +12,9 @@
 
 #include <QTableView>
 #include <QWidget>
+#include <memory>
 
+#include "filters/filter_buttons.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 
@@ -61,6 +63,7 @@ class MainWindow : public QWidget {
   state::MainForm& form_;
   ResultListModel* resultModel_ = nullptr;
   ResultTableView* resultView_ = nullptr;
+  std::unique_ptr<filters::FilterButtons> filterButtons_;
 };
 
 }  // namespace corvane::qt

@@ -57,6 +57,7 @@ class WindowTest : public ::testing::Test {
       sandbox_->Start();
       configuration.publisherHost = sandbox_->PublisherHost();
       configuration.loginHost = sandbox_->LoginHost();
+      configuration.filterListHost = sandbox_->FilterListHost();
     }
     state_ = std::make_unique<state::SharedState>(configuration);
     if (withSandbox) {

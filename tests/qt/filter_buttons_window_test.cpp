@@ -1,0 +1,82 @@
+// The fetch, keyword filter and export buttons clicked in the window: each does its job and
+// the view shows the result.
+#include <QApplication>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "engine/result_rows.h"
+#include "platform/files.h"
+#include "sim/pages.h"
+#include "text/charset.h"
+#include "window_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using text::T;
+
+class FilterButtonsWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    OpenWindow(/*withSandbox=*/true);
+    view_ = Find<QTableView>("超级列表框_采集宝贝");
+    // Three rows as a run would have left them.
+    std::lock_guard lock(state_->resultsMutex);
+    form_->超级列表框_采集宝贝.ReplaceAllRows(
+        {{"1", T("二手手机 九成新"), "5", "1.00", "9.90", "0.99", "10.00", "http://i/1"},
+         {"2", T("新款手机壳"), "7", "2.00", "19.90", "1.99", "10.00", "http://i/2"},
+         {"3", T("清仓 手机膜"), "9", "3.00", "29.90", "2.99", "10.00", "http://i/3"}});
+    engine::SnapshotResultColumns(state_->resultColumns, form_->超级列表框_采集宝贝);
+  }
+
+  QTableView* view_ = nullptr;
+};
+
+TEST_F(FilterButtonsWindowTest, FetchThenFilterLeavesTheRowsWithoutTheKeywords) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->model()->rowCount() == 3; }, kWaitMs));
+  auto* fetch = Find<QPushButton>("按钮_在线获取");
+  QTest::mouseClick(fetch, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("获取过滤关键词完成！"); }, kWaitMs));
+  EXPECT_TRUE(fetch->isEnabled());
+  EXPECT_EQ(Find<QPlainTextEdit>("编辑框_过滤关键词")->toPlainText(),
+            QString::fromUtf8(sim::kFilterKeywordsUtf8.data(), sim::kFilterKeywordsUtf8.size()));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return StatusPart(1) == Q("共获取到：8个过滤关键词！"); }, kWaitMs));
+
+  QTest::mouseClick(Find<QPushButton>("按钮_关键词过滤"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->model()->rowCount() == 1; }, kWaitMs));
+  EXPECT_EQ(view_->model()->index(0, 0).data().toString(), Q("1"));
+  EXPECT_EQ(view_->model()->index(0, 1).data().toString(), Q("新款手机壳"));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return StatusPart(1) == Q("过滤后还有：1件宝贝！"); }, kWaitMs));
+}
+
+// The export asks with the Qt save dialog; a name typed without an extension gets ".txt".
+TEST_F(FilterButtonsWindowTest, ExportWritesTheLinksThroughTheSaveDialog) {
+  const std::filesystem::path chosen = dir_.Path() / "links";
+  bool dialogSeen = false;
+  QTimer::singleShot(0, [&] {
+    (void)QTest::qWaitFor(
+        [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+        kWaitMs);
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialogSeen = true;
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(),
+              QDir(QString::fromStdString(dir_.Path().string())).absolutePath());
+    EXPECT_EQ(dialog->nameFilters(), QStringList{Q("文本文档 (*.txt)")});
+    dialog->selectFile(QString::fromStdString(chosen.string()));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  QTest::mouseClick(Find<QPushButton>("按钮_导出网址"), Qt::LeftButton);
+  EXPECT_TRUE(dialogSeen);
+  EXPECT_EQ(platform::ReadWholeFile(dir_.Path() / "links.txt"),
+            "http://i/1\r\nhttp://i/2\r\nhttp://i/3\r\n");
+}
+
+}  // namespace
+}  // namespace corvane::testing
