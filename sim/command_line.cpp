@@ -32,7 +32,14 @@ std::string_view UsageText() {
          "  --truncate         send only half of every search answer\n"
          "  --non-json         answer searches with an HTML page\n"
          "  --huge-body MB     make search answers at least MB megabytes\n"
+         "  --redirect-loop    redirect searches to themselves, for ever\n"
+         "  --drip MS          send search answers 1 KB at a time, MS milliseconds apart\n"
+         "  --silent           accept search connections and never answer them\n"
+         "  --cookies KIND     add unusual Set-Cookie lines to search answers: no-attributes,\n"
+         "                     deleted, huge-value (4 KB) or many (100 cookies)\n"
          "  --fault-every N    apply the faults above to every Nth search only\n"
+         "  --fault-keyword K  apply the faults (the latency too) only to searches for K;\n"
+         "                     may be given several times\n"
          "  --session-file F   write the cookie text of a signed-in session to F\n"
          "  --help             show this text\n";
 }
@@ -90,6 +97,32 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     } else if (name == "--fault-every") {
       value = number(1, 1000000);
       if (auto* v = std::get_if<long long>(&value)) faults.faultEvery = static_cast<int>(*v);
+    } else if (name == "--drip") {
+      value = number(1, 60000);
+      if (auto* v = std::get_if<long long>(&value)) faults.dripDelayMs = static_cast<int>(*v);
+    } else if (name == "--cookies" || name == "--fault-keyword") {
+      std::string text;
+      if (inlineValue) {
+        text = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        text = args[++i];
+      } else {
+        return name + " needs a value";
+      }
+      if (name == "--fault-keyword") {
+        if (text.empty()) return name + " needs a keyword";
+        faults.keywords.push_back(text);
+      } else if (text == "no-attributes") {
+        faults.cookies = CookieFault::kNoAttributes;
+      } else if (text == "deleted") {
+        faults.cookies = CookieFault::kDeleted;
+      } else if (text == "huge-value") {
+        faults.cookies = CookieFault::kHugeValue;
+      } else if (text == "many") {
+        faults.cookies = CookieFault::kMany;
+      } else {
+        return name + " takes no-attributes, deleted, huge-value or many, not \"" + text + "\"";
+      }
     } else if (name == "--session-file") {
       if (inlineValue) {
         line.sessionFile = *inlineValue;
@@ -99,6 +132,10 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
         return name + " needs a value";
       }
       if (line.sessionFile.empty()) return name + " needs a file name";
+    } else if (name == "--redirect-loop") {
+      error = flag(faults.redirectLoop);
+    } else if (name == "--silent") {
+      error = flag(faults.silent);
     } else if (name == "--reset") {
       error = flag(faults.resetConnection);
     } else if (name == "--truncate") {

@@ -24,9 +24,27 @@ using testing::ChildProcess;
 const std::string kProgram = CORVANE_BINARY_DIR "/sim/corvane-sim";
 
 TEST(CommandLine, ReadsOptionsInBothForms) {
-  const auto parsed = ParseCommandLine({"--port", "8080", "--latency=250", "--fail-status", "503",
-                                        "--reset", "--truncate", "--non-json", "--huge-body", "8",
-                                        "--fault-every=4", "--threads", "4"});
+  const auto parsed = ParseCommandLine({"--port",
+                                        "8080",
+                                        "--latency=250",
+                                        "--fail-status",
+                                        "503",
+                                        "--reset",
+                                        "--truncate",
+                                        "--non-json",
+                                        "--huge-body",
+                                        "8",
+                                        "--fault-every=4",
+                                        "--threads",
+                                        "4",
+                                        "--redirect-loop",
+                                        "--drip",
+                                        "5",
+                                        "--silent",
+                                        "--cookies=many",
+                                        "--fault-keyword",
+                                        "T恤",
+                                        "--fault-keyword=abc"});
   ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
   const CommandLine& line = std::get<CommandLine>(parsed);
   EXPECT_EQ(line.options.port, 8080);
@@ -37,7 +55,12 @@ TEST(CommandLine, ReadsOptionsInBothForms) {
                         .nonJsonBody = true,
                         .truncateBody = true,
                         .hugeBodyBytes = 8u << 20,
-                        .faultEvery = 4};
+                        .redirectLoop = true,
+                        .dripDelayMs = 5,
+                        .silent = true,
+                        .cookies = CookieFault::kMany,
+                        .faultEvery = 4,
+                        .keywords = {"T恤", "abc"}};
   EXPECT_EQ(line.options.faults, expected);
   EXPECT_FALSE(line.help);
 
@@ -58,6 +81,10 @@ const std::vector<std::vector<std::string>> kBadOptions = {
     {"--fail-status", "200"},
     {"--fault-every", "0"},
     {"--reset=1"},
+    {"--drip", "0"},
+    {"--cookies", "some"},
+    {"--fault-keyword="},
+    {"--silent=yes"},
     {"--session-file"},
     {"--session-file="},
     {"--bogus"},
