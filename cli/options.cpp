@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <functional>
@@ -12,16 +13,19 @@ const char* const kUsage =
     "usage: corvane-cli [options] KEYWORD...\n"
     "Collects the promotable items for each keyword and prints the result list as\n"
     "tab-separated UTF-8 rows (sequence number, title, 30-day promotions, 30-day paid\n"
-    "commission, price, commission, rate, link). Status texts go to stderr.\n"
+    "commission, price, commission, rate, link), each page's rows as soon as they arrive.\n"
+    "Progress and a closing summary go to stderr.\n"
     "\n"
     "keywords:\n"
     "  KEYWORD...               one keyword per argument\n"
-    "  --keywords-file FILE     one keyword per line (UTF-8, or CP936)\n"
+    "  --keywords-file FILE     one keyword per line (UTF-8, or CP936); lines are trimmed,\n"
+    "                           blank lines skipped\n"
     "session:\n"
     "  --sandbox                start the built-in sandbox platform, sign in and collect there\n"
     "  --cookies TEXT           the session cookie text (name=value; ...), with _tb_token_\n"
     "  --cookie-file FILE       the same, read from a file\n"
     "  --publisher-host HOST[:PORT]  the item-search host (default pub.alimama.com)\n"
+    "  --stall-timeout SECONDS  give up a page that receives nothing for this long (60)\n"
     "filters (defaults as in the main window; an empty value means an empty box):\n"
     "  --pages N (3)  --min-rate PCT (20)  --min-sales N (5)\n"
     "  --min-price P (30)  --max-price P (888)\n"
@@ -29,13 +33,31 @@ const char* const kUsage =
     "filter keywords (default: data/filtration.ini in the program directory):\n"
     "  --filter TEXT            \"|\"-separated keywords; titles holding one are left out\n"
     "  --filter-file FILE       the same, read from a file\n"
+    "  --fetch-filter-list      download the online list into data/filtration.ini first\n"
     "output:\n"
     "  --links FILE             the links, CP936, each followed by CR LF\n"
     "  --csv FILE               all columns with titles, UTF-8 with byte-order mark\n"
-    "  --program-dir DIR        where the keyword file and data/filtration.ini lie\n"
+    "  --program-dir DIR        where the keyword record and data/filtration.ini lie\n"
     "                           (default: the directory of the executable)\n"
-    "  --quiet                  no status texts on stderr\n"
-    "  --help                   this text\n";
+    "  --quiet                  no progress, status texts or summary on stderr\n"
+    "  -h, --help               this text\n"
+    "  --version                the program's version\n"
+    "A FILE of \"-\" is standard input (keywords, cookies, filter) or standard output\n"
+    "(links, CSV; the rows are then not printed). Ctrl-C stops the run and still writes\n"
+    "every output with the rows collected so far; a second Ctrl-C ends at once.\n"
+    "\n"
+    "exit status:\n"
+    "  0    every page was answered\n"
+    "  1    an output could not be written\n"
+    "  2    bad usage or bad input (nothing was requested)\n"
+    "  3    the run ended but some pages failed (the other pages' rows are all written)\n"
+    "  4    some pages failed because the session is not signed in\n"
+    "  130, 143  stopped by SIGINT or SIGTERM (the rows so far are written)\n";
+
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "unknown"
+#endif
+const char* const kVersionText = "corvane-cli " CORVANE_VERSION;
 
 namespace {
 
@@ -47,6 +69,43 @@ int ParseInteger(const std::string& option, const std::string& value, int low, i
                                 " to " + std::to_string(high) + ", not \"" + value + "\"");
   }
   return number;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// A filter box's value: empty (an empty box) or a whole number, as typed.
+std::string WholeNumberOrEmpty(const std::string& option, const std::string& value) {
+  if (!value.empty() && !AllDigits(value)) {
+    throw std::invalid_argument(option + " takes a whole number, not \"" + value + "\"");
+  }
+  return value;
+}
+
+// A filter box's value: empty or a decimal number with "." as its point ("12", "2.5", ".5").
+std::string DecimalOrEmpty(const std::string& option, const std::string& value) {
+  if (value.empty()) return value;
+  const auto point = value.find('.');
+  const std::string_view whole = std::string_view(value).substr(0, point);
+  const std::string_view fraction =
+      point == std::string::npos ? std::string_view() : std::string_view(value).substr(point + 1);
+  const bool valid = (whole.empty() || AllDigits(whole)) &&
+                     (fraction.empty() || AllDigits(fraction)) &&
+                     (!whole.empty() || !fraction.empty());
+  if (!valid) {
+    throw std::invalid_argument(option + " takes a number such as 20 or 2.5, not \"" + value +
+                                "\"");
+  }
+  return value;
+}
+
+std::filesystem::path FileName(const std::string& option, const std::string& value) {
+  if (value.empty()) {
+    throw std::invalid_argument(option + " needs a file name (or - for the standard stream)");
+  }
+  return value;
 }
 
 // HOST[:PORT]: a name or IPv4 address without scheme, path or blanks.
@@ -70,26 +129,49 @@ bool IsHostAndPort(const std::string& value) {
 
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   CollectorOptions options;
-  using Setter = std::function<void(const std::string&)>;
+  using Setter = std::function<void(const std::string&, const std::string&)>;
+  const auto file = [](std::optional<std::filesystem::path>& target) -> Setter {
+    return [&target](const std::string& o, const std::string& v) { target = FileName(o, v); };
+  };
+  const auto whole = [](std::optional<std::string>& target) -> Setter {
+    return [&target](const std::string& o, const std::string& v) {
+      target = WholeNumberOrEmpty(o, v);
+    };
+  };
+  const auto decimal = [](std::optional<std::string>& target) -> Setter {
+    return [&target](const std::string& o, const std::string& v) { target = DecimalOrEmpty(o, v); };
+  };
   const std::map<std::string, Setter> valued = {
-      {"--keywords-file", [&](const std::string& v) { options.keywordsFile = v; }},
-      {"--cookies", [&](const std::string& v) { options.cookies = v; }},
-      {"--cookie-file", [&](const std::string& v) { options.cookieFile = v; }},
+      {"--keywords-file", file(options.keywordsFile)},
+      {"--cookies", [&](const std::string&, const std::string& v) { options.cookies = v; }},
+      {"--cookie-file", file(options.cookieFile)},
       {"--publisher-host",
-       [&](const std::string& v) {
+       [&](const std::string&, const std::string& v) {
          if (!IsHostAndPort(v)) {
            throw std::invalid_argument("--publisher-host takes HOST[:PORT], not \"" + v + "\"");
          }
          options.publisherHost = v;
        }},
-      {"--program-dir", [&](const std::string& v) { options.programDirectory = v; }},
-      {"--pages", [&](const std::string& v) { options.pages = v; }},
-      {"--min-rate", [&](const std::string& v) { options.minRate = v; }},
-      {"--min-sales", [&](const std::string& v) { options.minSales = v; }},
-      {"--min-price", [&](const std::string& v) { options.minPrice = v; }},
-      {"--max-price", [&](const std::string& v) { options.maxPrice = v; }},
+      {"--program-dir",
+       [&](const std::string& o, const std::string& v) {
+         if (v.empty()) throw std::invalid_argument(o + " needs a directory");
+         options.programDirectory = v;
+       }},
+      {"--pages",
+       [&](const std::string& o, const std::string& v) {
+         options.pages = WholeNumberOrEmpty(o, v);
+         // An empty box means page 1 only; a number must ask for at least that page.
+         if (!v.empty() && (v.size() > 9 || std::stol(v) < 1)) {
+           throw std::invalid_argument(o + " takes a whole number from 1 to 999999999, not \"" + v +
+                                       "\"");
+         }
+       }},
+      {"--min-rate", decimal(options.minRate)},
+      {"--min-sales", whole(options.minSales)},
+      {"--min-price", decimal(options.minPrice)},
+      {"--max-price", decimal(options.maxPrice)},
       {"--scope",
-       [&](const std::string& v) {
+       [&](const std::string&, const std::string& v) {
          static const std::map<std::string, int> scopes = {{"all", 0}, {"taobao", 1}, {"tmall", 2}};
          const auto found = scopes.find(v);
          if (found == scopes.end()) {
@@ -98,19 +180,33 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
          options.scope = found->second;
        }},
       {"--shop-level",
-       [&](const std::string& v) { options.shopLevel = ParseInteger("--shop-level", v, 1, 20); }},
-      {"--filter", [&](const std::string& v) { options.filter = v; }},
-      {"--filter-file", [&](const std::string& v) { options.filterFile = v; }},
-      {"--links", [&](const std::string& v) { options.linksFile = v; }},
-      {"--csv", [&](const std::string& v) { options.csvFile = v; }},
+       [&](const std::string& o, const std::string& v) {
+         options.shopLevel = ParseInteger(o, v, 1, 20);
+       }},
+      {"--filter", [&](const std::string&, const std::string& v) { options.filter = v; }},
+      {"--filter-file", file(options.filterFile)},
+      {"--links", file(options.linksFile)},
+      {"--csv", file(options.csvFile)},
+      {"--stall-timeout",
+       [&](const std::string& o, const std::string& v) {
+         DecimalOrEmpty(o, v);
+         const double seconds = v.empty() ? 0 : std::stod(v);
+         if (seconds <= 0 || seconds > 86400) {
+           throw std::invalid_argument(
+               o + " takes a number of seconds above 0, up to 86400, not \"" + v + "\"");
+         }
+         options.stallTimeoutSeconds = seconds;
+       }},
+  };
+  const std::map<std::string, bool*> flags = {
+      {"--sandbox", &options.sandbox}, {"--quiet", &options.quiet},
+      {"--help", &options.help},       {"-h", &options.help},
+      {"--version", &options.version}, {"--fetch-filter-list", &options.fetchFilterList},
   };
   bool keywordsOnly = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
-    if (keywordsOnly || argument.size() < 2 || argument.rfind("--", 0) != 0) {
-      if (!keywordsOnly && argument.size() > 1 && argument[0] == '-') {
-        throw std::invalid_argument("unknown option " + argument + " (see --help)");
-      }
+    if (keywordsOnly) {
       options.keywords.push_back(argument);
       continue;
     }
@@ -118,16 +214,19 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       keywordsOnly = true;
       continue;
     }
+    if (argument.size() < 2 || argument[0] != '-') {
+      options.keywords.push_back(argument);
+      continue;
+    }
     std::optional<std::string> inlineValue;
-    if (const auto equals = argument.find('='); equals != std::string::npos) {
+    if (const auto equals = argument.find('=');
+        argument.rfind("--", 0) == 0 && equals != std::string::npos) {
       inlineValue = argument.substr(equals + 1);
       argument.resize(equals);
     }
-    if (argument == "--sandbox" || argument == "--quiet" || argument == "--help") {
+    if (const auto flag = flags.find(argument); flag != flags.end()) {
       if (inlineValue) throw std::invalid_argument(argument + " takes no value");
-      (argument == "--sandbox" ? options.sandbox
-       : argument == "--quiet" ? options.quiet
-                               : options.help) = true;
+      *flag->second = true;
       continue;
     }
     const auto setter = valued.find(argument);
@@ -138,17 +237,17 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
       inlineValue = arguments[++i];
     }
-    setter->second(*inlineValue);
+    setter->second(argument, *inlineValue);
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.keywordsFile && !options.keywords.empty()) {
     throw std::invalid_argument("give keywords either as arguments or with --keywords-file");
   }
   if (!options.keywordsFile && options.keywords.empty()) {
     throw std::invalid_argument("no keywords: give KEYWORD... or --keywords-file (see --help)");
   }
-  if (options.filter && options.filterFile) {
-    throw std::invalid_argument("give --filter or --filter-file, not both");
+  if (options.filter.has_value() + options.filterFile.has_value() + options.fetchFilterList > 1) {
+    throw std::invalid_argument("give one of --filter, --filter-file and --fetch-filter-list");
   }
   const int sessions =
       options.sandbox + options.cookies.has_value() + options.cookieFile.has_value();
@@ -160,6 +259,14 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (options.sandbox && options.publisherHost) {
     throw std::invalid_argument("--sandbox chooses its own host; drop --publisher-host");
+  }
+  const auto isStandard = [](const std::optional<std::filesystem::path>& path) {
+    return path && *path == kStandardStream;
+  };
+  if (isStandard(options.keywordsFile) + isStandard(options.cookieFile) +
+          isStandard(options.filterFile) >
+      1) {
+    throw std::invalid_argument("only one input can be read from standard input (-)");
   }
   return options;
 }

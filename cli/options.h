@@ -8,6 +8,9 @@
 
 namespace corvane::cli {
 
+// "-" given for an input file means standard input, for an output file standard output.
+inline constexpr const char* kStandardStream = "-";
+
 struct CollectorOptions {
   std::vector<std::string> keywords;  // UTF-8, from the command line
   std::optional<std::filesystem::path> keywordsFile;
@@ -16,20 +19,25 @@ struct CollectorOptions {
   bool sandbox = false;
   std::optional<std::string> publisherHost;
   std::optional<std::filesystem::path> programDirectory;
-  // Filter boxes, as typed (UTF-8); unset means the main window's initial content.
+  // Filter boxes, as typed (UTF-8), checked to be empty or a number; unset means the main
+  // window's initial content.
   std::optional<std::string> pages, minRate, minSales, minPrice, maxPrice;
   int scope = 0;                      // 0 all, 1 Taobao, 2 Tmall
   int shopLevel = 0;                  // 1..20, 0 = none selected
   std::optional<std::string> filter;  // UTF-8
   std::optional<std::filesystem::path> filterFile;
+  bool fetchFilterList = false;  // download the online list into the filter file first
   std::optional<std::filesystem::path> linksFile, csvFile;
-  bool quiet = false;  // no status lines on stderr
+  std::optional<double> stallTimeoutSeconds;
+  bool quiet = false;  // no status lines, progress or summary on stderr
   bool help = false;
+  bool version = false;
 };
 
 // Throws std::invalid_argument with a one-line message naming the problem.
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const kUsage;
+extern const char* const kVersionText;  // "corvane-cli VERSION"
 
 }  // namespace corvane::cli

@@ -23,6 +23,7 @@ std::optional<long long> WholeNumber(std::string_view text, long long low, long 
 std::string_view UsageText() {
   return "usage: corvane-sim [options]\n"
          "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
+         "At start it signs in one session and prints a corvane-cli command line that uses it.\n"
          "  --port N           port to listen on (0, the default: a free port)\n"
          "  --threads N        connections served at once (default 16)\n"
          "  --latency MS       delay every search answer by MS milliseconds\n"
@@ -32,6 +33,7 @@ std::string_view UsageText() {
          "  --non-json         answer searches with an HTML page\n"
          "  --huge-body MB     make search answers at least MB megabytes\n"
          "  --fault-every N    apply the faults above to every Nth search only\n"
+         "  --session-file F   write the cookie text of a signed-in session to F\n"
          "  --help             show this text\n";
 }
 
@@ -88,6 +90,15 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     } else if (name == "--fault-every") {
       value = number(1, 1000000);
       if (auto* v = std::get_if<long long>(&value)) faults.faultEvery = static_cast<int>(*v);
+    } else if (name == "--session-file") {
+      if (inlineValue) {
+        line.sessionFile = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        line.sessionFile = args[++i];
+      } else {
+        return name + " needs a value";
+      }
+      if (line.sessionFile.empty()) return name + " needs a file name";
     } else if (name == "--reset") {
       error = flag(faults.resetConnection);
     } else if (name == "--truncate") {

@@ -13,6 +13,7 @@ namespace corvane::sim {
 
 struct CommandLine {
   SandboxOptions options;
+  std::string sessionFile;  // where to write a signed-in session's cookie text; empty: nowhere
   bool help = false;
 };
 

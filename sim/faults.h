@@ -2,8 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
+#include <string>
 
 namespace corvane::sim {
+
+// Unusual Set-Cookie lines sent with every search answer.
+enum class CookieFault {
+  kNone,
+  kNoAttributes,  // "Set-Cookie: hint=1", without any ";"
+  kDeleted,       // the session's "t" cookie set to "deleted"
+  kHugeValue,     // one cookie with a 4 KB value
+  kMany,          // 100 cookies at once
+};
 
 struct Faults {
   int latencyMs = 0;              // every search answer waits this long first
@@ -12,9 +23,16 @@ struct Faults {
   bool nonJsonBody = false;       // status 200 with an HTML page instead of JSON
   bool truncateBody = false;      // the full length is announced, half is sent, then closed
   std::size_t hugeBodyBytes = 0;  // the page's item list is repeated until the body is this big
+  bool redirectLoop = false;      // the search redirects to itself, for ever
+  int dripDelayMs = 0;            // the answer comes 1 KB at a time, this long between pieces
+  bool silent = false;            // the connection is accepted and never answered (until stop)
+  CookieFault cookies = CookieFault::kNone;
   // The faults above, but not the latency, hit every Nth search request (counted over the
   // server's life); 1 or less: every request.
   int faultEvery = 1;
+  // When not empty, the faults (the latency included) hit only searches for these keywords
+  // (UTF-8, as typed).
+  std::set<std::string> keywords;
 
   bool operator==(const Faults&) const = default;
 };

@@ -1,17 +1,39 @@
 // corvane-sim: the sandbox affiliate platform as a program of its own, for trying Corvane
-// (or curl, or a browser) against it. Serves until SIGINT or SIGTERM.
+// (or curl, or a browser) against it. Serves until SIGINT or SIGTERM. Prints, on its second
+// line, a collector command line holding a session it signed in itself.
 #include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/files.h"
 #include "sim/command_line.h"
 #include "sim/sandbox_server.h"
+
+namespace {
+
+// The collector beside this program in the build tree, or the bare name.
+std::string CollectorCommand() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  const fs::path sibling = self.parent_path().parent_path() / "cli" / "corvane-cli";
+  return !error && fs::exists(sibling, error) ? sibling.string() : "corvane-cli";
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace corvane::sim;
@@ -38,7 +60,16 @@ int main(int argc, char** argv) {
     SandboxServer server(line.options);
     server.Start();
     std::cout << "corvane-sim: publisher " << server.BaseUrl() << " login " << server.LoginUrl()
-              << " filter-list " << server.FilterListUrl() << std::endl;
+              << " filter-list " << server.FilterListUrl() << "\n";
+    // A session signed in without the form, so the collector can be tried at once.
+    const SandboxServer::Session session = server.CreateSession();
+    if (!line.sessionFile.empty() &&
+        !corvane::platform::WriteWholeFile(line.sessionFile, session.cookies + "\n")) {
+      std::cerr << "corvane-sim: cannot write the session file \"" << line.sessionFile << "\"\n";
+      return 1;
+    }
+    std::cout << CollectorCommand() << " --publisher-host " << server.PublisherHost()
+              << " --cookies " << ShellQuoted(session.cookies) << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

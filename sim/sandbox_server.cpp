@@ -38,6 +38,8 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kJson = "application/json;charset=UTF-8";
 // Renewals: every 5th answer of a session sets "t", every 10th also an HttpOnly cookie.
 constexpr std::uint64_t kRenewEvery = 5;
+// How long a silent search holds its connection at most (it is released when the server stops).
+constexpr int kSilentMs = 10 * 60 * 1000;
 constexpr std::uint64_t kHttpOnlyRenewEvery = 10;
 
 enum class HostKind { kPublisher, kLogin, kFilterList, kUnknown, kAbsent };
@@ -170,6 +172,28 @@ void SandboxServer::Impl::Route() {
   });
 }
 
+void AddCookieFault(CookieFault fault, httplib::Response& response) {
+  switch (fault) {
+    case CookieFault::kNone:
+      return;
+    case CookieFault::kNoAttributes:
+      response.set_header("Set-Cookie", "hint=1");
+      return;
+    case CookieFault::kDeleted:
+      response.set_header("Set-Cookie", "t=deleted; Path=/");
+      return;
+    case CookieFault::kHugeValue:
+      response.set_header("Set-Cookie", "big=" + std::string(4096, 'v') + "; Path=/");
+      return;
+    case CookieFault::kMany:
+      for (int i = 0; i < 100; ++i) {
+        response.set_header("Set-Cookie",
+                            "c" + std::to_string(i) + "=" + std::to_string(i) + "; Path=/");
+      }
+      return;
+  }
+}
+
 void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Response& response) {
   const HostKind host = HostOf(request);
   if (host != HostKind::kPublisher && host != HostKind::kAbsent) {
@@ -181,12 +205,24 @@ void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Respo
     std::lock_guard lock(faultsMutex);
     active = faults;
   }
+  const SearchQuery query = ReadSearchQuery(request.params);
+  // Faults for chosen keywords leave the other keywords' searches alone.
+  if (!active.keywords.empty() && !active.keywords.contains(query.keyword)) active = Faults{};
   if (active.latencyMs > 0 && !Wait(active.latencyMs)) {
     response.status = 503;
     return;
   }
   const bool faulty =
       active.faultEvery <= 1 || number % static_cast<std::uint64_t>(active.faultEvery) == 0;
+  if (faulty && active.silent) {
+    Wait(kSilentMs);  // until the server stops; the client gives up first
+    response.status = 503;
+    return;
+  }
+  if (faulty && active.redirectLoop) {
+    response.set_redirect(request.target);
+    return;
+  }
   if (faulty && active.resetConnection) {
     AbortConnection(request.local_port, request.remote_port);
     response.status = 500;  // only if the abort found no socket
@@ -203,7 +239,6 @@ void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Respo
     return;
   }
 
-  const SearchQuery query = ReadSearchQuery(request.params);
   const std::shared_ptr<const KeywordItems> items = catalogue.ItemsFor(query.keyword);
   const std::string searchUrl =
       "/items/search.json?q=" + text::PercentEncode(items->keyword, [](unsigned char c) {
@@ -247,6 +282,19 @@ void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Respo
     }
   }
 
+  if (faulty) AddCookieFault(active.cookies, response);
+
+  if (faulty && active.dripDelayMs > 0) {
+    const int delayMs = active.dripDelayMs;
+    response.set_content_provider(
+        body->size(), kJson,
+        [this, body, delayMs](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (!Wait(delayMs)) return false;
+          const std::size_t piece = std::min<std::size_t>(1024, body->size() - offset);
+          return sink.write(body->data() + offset, piece);
+        });
+    return;
+  }
   if (faulty && active.truncateBody) {
     const std::size_t half = body->size() / 2;
     response.set_content_provider(

@@ -139,8 +139,8 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
     cells.reserve(1 + texts.size());
     cells.push_back(text::NumberText(firstNumber + static_cast<long long>(rows.size())));
     for (int c = 0; c < state::kResultColumnCount; ++c) {
-      cells.push_back(texts[c]);
-      columns[c].push_back(std::move(texts[c]));
+      columns[c].push_back(texts[c]);
+      cells.push_back(std::move(texts[c]));
     }
     rows.push_back(std::move(cells));
   }
@@ -164,8 +164,10 @@ void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& 
   // One read of the whole list, so the seven arrays describe the same rows.
   const auto rows = list.Rows();
   for (int c = 0; c < state::kResultColumnCount; ++c) {
+    std::size_t bytes = 0;
+    for (const auto& row : rows) bytes += row[c + 1].size();
     columns[c].clear();
-    columns[c].reserve(rows.size());
+    columns[c].reserve(rows.size(), bytes);
     for (const auto& row : rows) columns[c].push_back(row[c + 1]);
   }
 }

@@ -15,8 +15,8 @@ void ApplyKeywordFilter(state::SharedState& state, state::MainForm& form) {
   std::lock_guard lock(state.resultsMutex);
   state::ResultColumns& columns = state.resultColumns;
   const std::size_t count = columns[0].size();
-  // The kept rows and the new mirrors are built in one pass; the old mirrors give up their
-  // texts, since they are replaced at the end (the same texts a snapshot of the list reads).
+  // The kept rows and the new mirrors are built in one pass (the same texts a snapshot of the
+  // new list would read).
   state::ResultColumns kept;
   std::vector<ui::ReportList::Row> rows;
   for (std::size_t i = 0; i < count; ++i) {
@@ -25,9 +25,9 @@ void ApplyKeywordFilter(state::SharedState& state, state::MainForm& form) {
     row.reserve(1 + state::kResultColumnCount);
     row.push_back(text::NumberText(static_cast<long long>(rows.size()) + 1));
     for (int c = 0; c < state::kResultColumnCount; ++c) {
-      std::string cell = i < columns[c].size() ? std::move(columns[c][i]) : std::string();
-      row.push_back(cell);
-      kept[c].push_back(std::move(cell));
+      const std::string_view cell = i < columns[c].size() ? columns[c][i] : std::string_view();
+      row.emplace_back(cell);
+      kept[c].push_back(cell);
     }
     rows.push_back(std::move(row));
   }

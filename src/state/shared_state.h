@@ -14,14 +14,16 @@
 #include "state/configuration.h"
 #include "state/run_report.h"
 #include "state/seen_item_set.h"
+#include "state/text_column.h"
 #include "web/web_client.h"
 
 namespace corvane::state {
 
 // Columns 1 to 7 of the result list, one array per column in column order: title,
 // promotionCount30Day, paidCommission30Day, unitPrice, commission, commissionRate, link.
+// Each array is packed (see TextColumn), so the mirrors cost little beyond their bytes.
 inline constexpr int kResultColumnCount = 7;
-using ResultColumns = std::array<std::vector<std::string>, kResultColumnCount>;
+using ResultColumns = std::array<TextColumn, kResultColumnCount>;
 
 class SharedState {
  public:

@@ -1,8 +1,55 @@
 #include "ui/report_list.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace corvane::ui {
 
 using Kind = ReportListChange::Kind;
+
+namespace {
+
+using Offset = std::uint32_t;
+
+}  // namespace
+
+ReportList::PackedRow::PackedRow(const Row& cells, std::size_t columnCount) {
+  const std::size_t header = columnCount * sizeof(Offset);
+  std::size_t textBytes = 0;
+  for (std::size_t c = 0; c < columnCount && c < cells.size(); ++c) textBytes += cells[c].size();
+  bytes_.reserve(header + textBytes);
+  bytes_.resize(header);
+  for (std::size_t c = 0; c < columnCount; ++c) {
+    if (c < cells.size()) bytes_.append(cells[c]);
+    const auto end = static_cast<Offset>(bytes_.size() - header);
+    std::memcpy(bytes_.data() + c * sizeof end, &end, sizeof end);
+  }
+}
+
+std::string_view ReportList::PackedRow::Cell(std::size_t column, std::size_t columnCount) const {
+  const auto endOf = [this](std::size_t c) {
+    Offset end;
+    std::memcpy(&end, bytes_.data() + c * sizeof end, sizeof end);
+    return std::size_t{end};
+  };
+  const std::size_t begin = column == 0 ? 0 : endOf(column - 1);
+  return std::string_view(bytes_).substr(columnCount * sizeof(Offset) + begin,
+                                         endOf(column) - begin);
+}
+
+ReportList::Row ReportList::PackedRow::Unpack(std::size_t columnCount) const {
+  Row cells;
+  cells.reserve(columnCount);
+  for (std::size_t c = 0; c < columnCount; ++c) cells.emplace_back(Cell(c, columnCount));
+  return cells;
+}
+
+std::vector<ReportList::PackedRow> ReportList::Pack(std::vector<Row> rows) const {
+  std::vector<PackedRow> packed;
+  packed.reserve(rows.size());
+  for (const Row& row : rows) packed.emplace_back(row, columns_.size());
+  return packed;
+}
 
 int ReportList::AppendRow(std::string caption) {
   Row cells;
@@ -17,16 +64,16 @@ int ReportList::AppendRowWithCells(Row cells) {
 }
 
 int ReportList::AppendRows(std::vector<Row> rows) {
-  for (Row& row : rows) Shape(row);
   const int count = static_cast<int>(rows.size());
+  std::vector<PackedRow> packed = Pack(std::move(rows));
   int first;
   std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
     first = static_cast<int>(rows_.size());
     generation = generation_;
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-                 std::make_move_iterator(rows.end()));
+    rows_.insert(rows_.end(), std::make_move_iterator(packed.begin()),
+                 std::make_move_iterator(packed.end()));
   }
   if (count > 0) listChanged_.Notify({Kind::RowsAppended, generation, first, 0, count});
   return first;
@@ -39,7 +86,9 @@ void ReportList::SetCell(int row, int column, std::string text) {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= ColumnCount()) {
       return;
     }
-    rows_[row][column] = std::move(text);
+    Row cells = rows_[row].Unpack(columns_.size());
+    cells[column] = std::move(text);
+    rows_[row] = PackedRow(cells, columns_.size());
     generation = generation_;
   }
   listChanged_.Notify({Kind::CellChanged, generation, row, column, 0});
@@ -50,7 +99,7 @@ std::string ReportList::Cell(int row, int column) const {
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= ColumnCount()) {
     return {};
   }
-  return rows_[row][column];
+  return std::string(rows_[row].Cell(column, columns_.size()));
 }
 
 int ReportList::RowCount() const {
@@ -64,24 +113,28 @@ ReportListExtent ReportList::Extent() const {
 }
 
 void ReportList::DeleteAllRows() {
+  std::vector<PackedRow> old;
   std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
-    rows_.clear();
+    old.swap(rows_);
     generation = ++generation_;
   }
+  // The old rows are freed outside the lock.
+  old.clear();
   listChanged_.Notify({Kind::AllRowsDeleted, generation, 0, 0, 0});
 }
 
 void ReportList::ReplaceAllRows(std::vector<Row> rows) {
-  for (Row& row : rows) Shape(row);
   const int count = static_cast<int>(rows.size());
+  std::vector<PackedRow> packed = Pack(std::move(rows));
   std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
-    rows_ = std::move(rows);
+    packed.swap(rows_);
     generation = ++generation_;
   }
+  packed.clear();  // the old rows, freed outside the lock
   listChanged_.Notify({Kind::RowsReplaced, generation, 0, 0, count});
 }
 
@@ -97,7 +150,10 @@ void ReportList::EnsureVisible(int row) {
 
 std::vector<ReportList::Row> ReportList::Rows() const {
   std::lock_guard lock(mutex_);
-  return rows_;
+  std::vector<Row> rows;
+  rows.reserve(rows_.size());
+  for (const PackedRow& row : rows_) rows.push_back(row.Unpack(columns_.size()));
+  return rows;
 }
 
 std::vector<std::string> ReportList::ColumnTexts(int column) const {
@@ -105,7 +161,7 @@ std::vector<std::string> ReportList::ColumnTexts(int column) const {
   std::vector<std::string> texts;
   if (column < 0 || column >= ColumnCount()) return texts;
   texts.reserve(rows_.size());
-  for (const auto& row : rows_) texts.push_back(row[column]);
+  for (const PackedRow& row : rows_) texts.emplace_back(row.Cell(column, columns_.size()));
   return texts;
 }
 

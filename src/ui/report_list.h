@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/controls.h"
@@ -77,11 +78,22 @@ class ReportList : public Control {
   Observers<ReportListChange>& ListChanged() { return listChanged_; }
 
  private:
-  // Every cell present, none beyond the columns.
-  void Shape(Row& row) const { row.resize(columns_.size()); }
+  // A row in one allocation: the end offset of every cell, then the cells' bytes. A list of
+  // 100,000 rows so costs little beyond its texts.
+  class PackedRow {
+   public:
+    PackedRow(const Row& cells, std::size_t columnCount);
+    std::string_view Cell(std::size_t column, std::size_t columnCount) const;
+    Row Unpack(std::size_t columnCount) const;
+
+   private:
+    std::string bytes_;
+  };
+
+  std::vector<PackedRow> Pack(std::vector<Row> rows) const;
 
   const std::vector<ReportColumn> columns_;
-  std::vector<Row> rows_;
+  std::vector<PackedRow> rows_;
   std::uint64_t generation_ = 0;
   Observers<ReportListChange> listChanged_;
 };

@@ -1,5 +1,6 @@
 #include "cli/collector.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -42,6 +43,16 @@ TEST(ParseCommandLine, AcceptsTheDocumentedForms) {
   EXPECT_EQ(options.keywords, (std::vector<std::string>{"连衣裙", "--odd"}));
   EXPECT_FALSE(options.maxPrice.has_value());
   EXPECT_TRUE(ParseCommandLine(Args({"--help"})).help);
+  EXPECT_TRUE(ParseCommandLine(Args({"-h"})).help);
+  EXPECT_TRUE(ParseCommandLine(Args({"--version"})).version);
+  const CollectorOptions numbers =
+      ParseCommandLine(Args({"--sandbox", "--min-rate", "2.5", "--max-price", ".5", "--min-price",
+                             "0", "--min-sales", "", "--stall-timeout", "0.5", "-", "k"}));
+  EXPECT_EQ(numbers.minRate, "2.5");
+  EXPECT_EQ(numbers.maxPrice, ".5");
+  EXPECT_EQ(numbers.minSales, "");
+  EXPECT_EQ(numbers.stallTimeoutSeconds, 0.5);
+  EXPECT_EQ(numbers.keywords, (std::vector<std::string>{"-", "k"}));
 }
 
 TEST(ParseCommandLine, RefusesBadOptions) {
@@ -63,6 +74,21 @@ TEST(ParseCommandLine, RefusesBadOptions) {
       Args({"--cookies", "a=1", "--publisher-host", "http://pub.example.com", "k"}),
       Args({"--cookies", "a=1", "--publisher-host", "pub.example.com:0", "k"}),
       Args({"--cookies", "a=1", "--publisher-host", "pub example", "k"}),
+      // Numbers are empty or a number, nothing read halfway.
+      Args({"--sandbox", "--pages", "abc", "k"}),
+      Args({"--sandbox", "--pages", "0", "k"}),
+      Args({"--sandbox", "--pages", "3x", "k"}),
+      Args({"--sandbox", "--pages", "-2", "k"}),
+      Args({"--sandbox", "--min-sales", "5.5", "k"}),
+      Args({"--sandbox", "--min-rate", "abc", "k"}),
+      Args({"--sandbox", "--max-price", "2,5", "k"}),
+      Args({"--sandbox", "--min-price", ".", "k"}),
+      Args({"--sandbox", "--stall-timeout", "0", "k"}),
+      // Files: no empty names, one standard input.
+      Args({"--sandbox", "--csv", "", "k"}),
+      Args({"--sandbox", "--links=", "k"}),
+      Args({"--cookie-file", "-", "--keywords-file", "-"}),
+      Args({"--sandbox", "--fetch-filter-list", "--filter", "a", "k"}),
   };
   for (const auto& args : cases) {
     EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << ::testing::PrintToString(args);
@@ -85,9 +111,11 @@ struct Result {
   std::string out, err;
 };
 
-Result Collect(const std::vector<std::string>& args) {
+Result Collect(const std::vector<std::string>& args, const std::string& standardInput = {}) {
   std::ostringstream out, err;
-  const int code = RunCollector(ParseCommandLine(args), out, err);
+  std::istringstream in(standardInput);
+  CollectorIo io(out, err, &in);
+  const int code = RunCollector(ParseCommandLine(args), io);
   return {code, out.str(), err.str()};
 }
 
@@ -180,17 +208,43 @@ TEST_F(CollectorTest, BadInputExitsTwoBeforeAnyRequest) {
   sandbox.Start();
   const auto session = sandbox.CreateSession();
   const std::string host = sandbox.PublisherHost();
+  platform::WriteWholeFile(InDir("mixed.txt"), "连衣裙\ncaf\xE9\xFF\n");
+  platform::WriteWholeFile(InDir("binary.txt"), std::string("\x7F"
+                                                            "ELF\x02\x01\0\0\x1b",
+                                                            9));
+  platform::WriteWholeFile(InDir("blank.txt"), "\r\n  \n\t\n");
+  platform::WriteWholeFile(InDir("words.txt"), "k\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
+    const char* mentions;
+    std::string standardInput = {};
   };
   const std::vector<Case> cases = {
-      {"missing keywords file", {"--keywords-file", InDir("none.txt")}},
-      {"keywords file is a directory", {"--keywords-file", Dir()}},
-      {"missing filter file", {"--filter-file", InDir("none.txt"), "k"}},
-      {"links folder missing", {"--links", InDir("no/such/links.txt"), "k"}},
-      {"csv is a directory", {"--csv", Dir(), "k"}},
-      {"program directory missing", {"--program-dir", InDir("nowhere"), "k"}},
+      {"missing keywords file", {"--keywords-file", InDir("none.txt")}, "none.txt"},
+      {"keywords file is a directory", {"--keywords-file", Dir()}, "is a directory"},
+      {"keywords file mixes encodings", {"--keywords-file", InDir("mixed.txt")}, "line 2"},
+      {"keywords file is a program", {"--keywords-file", InDir("binary.txt")}, "not a text file"},
+      {"keywords file of blank lines", {"--keywords-file", InDir("blank.txt")}, "no keyword"},
+      {"empty standard input", {"--keywords-file", "-"}, "standard input holds no keyword"},
+      {"blank keyword arguments", {"", "  "}, "blank"},
+      {"keyword with a line break", {"a\nb"}, "line break"},
+      {"missing filter file", {"--filter-file", InDir("none.txt"), "k"}, "none.txt"},
+      {"filter file is a program", {"--filter-file", InDir("binary.txt"), "k"}, "not a text file"},
+      {"links folder missing", {"--links", InDir("no/such/links.txt"), "k"}, "links.txt"},
+      {"csv is a directory", {"--csv", Dir(), "k"}, "is a directory"},
+      {"one file for two outputs",
+       {"--csv", InDir("out.txt"), "--links", InDir("./out.txt"), "k"},
+       "same output"},
+      {"both outputs on stdout", {"--csv", "-", "--links", "-", "k"}, "same output"},
+      {"output over an input",
+       {"--keywords-file", InDir("words.txt"), "--csv", InDir("words.txt")},
+       "is also the keywords file"},
+      {"price range holds nothing",
+       {"--min-price", "100", "--max-price", "50", "k"},
+       "--min-price 100 is above --max-price 50"},
+      {"maximum below the default minimum", {"--max-price", "20", "k"}, "30 (the default)"},
+      {"program directory missing", {"--program-dir", InDir("nowhere"), "k"}, "nowhere"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--cookies", session.cookies, "--publisher-host", host};
@@ -198,10 +252,13 @@ TEST_F(CollectorTest, BadInputExitsTwoBeforeAnyRequest) {
     if (std::find(c.args.begin(), c.args.end(), "--program-dir") == c.args.end()) {
       args.insert(args.end(), {"--program-dir", Dir()});
     }
-    const Result result = Collect(args);
+    const Result result = Collect(args, c.standardInput);
     EXPECT_EQ(result.exitCode, kExitBadInput) << c.name;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.name << result.err;
+    EXPECT_NE(result.err.find(c.mentions), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_TRUE(result.out.empty()) << c.name;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.txt"));
   EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
 
   const Result noToken = Collect(
@@ -240,6 +297,161 @@ TEST(CollectorProgram, BadOptionsExitTwoWithOneLine) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(output.rfind("corvane-cli: --shop-level", 0), 0u) << output;
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace corvane::cli
+
+namespace corvane::cli {
+namespace {
+
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return {};
+  const std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+// Every kind of failed page ends in a non-zero exit that says why, and the rows of the pages
+// that were answered are all written.
+TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  const auto session = sandbox.CreateSession();
+  sim::SandboxServer closed;
+  closed.Start();
+  const std::string closedHost = "127.0.0.1:" + std::to_string(closed.Port());
+  closed.Stop();
+  struct Case {
+    const char* name;
+    sim::Faults faults;
+    std::string host;
+    std::string cookies;
+    int exitCode;
+    const char* says;
+    bool someRows = false;
+    std::vector<std::string> more = {};
+  };
+  const std::string host = sandbox.PublisherHost();
+  const std::vector<Case> cases = {
+      {"all answered", {}, host, session.cookies, kExitFinished, "", true},
+      {"HTTP 500", {.failStatus = 500}, host, session.cookies, kExitPagesFailed, "2 of 2 pages"},
+      {"not JSON", {.nonJsonBody = true}, host, session.cookies, kExitPagesFailed, "failed"},
+      {"reset", {.resetConnection = true}, host, session.cookies, kExitPagesFailed, "failed"},
+      {"every other page 500",
+       {.failStatus = 500, .faultEvery = 2},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "failed",
+       true},
+      {"connection refused", {}, closedHost, session.cookies, kExitPagesFailed, "2 of 2 pages"},
+      {"stalled answers",
+       {.latencyMs = 1500},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "2 of 2 pages",
+       false,
+       {"--stall-timeout", "0.2"}},
+      {"session expired",
+       {},
+       host,
+       "cookie2=gone; _tb_token_=gone",
+       kExitNotSignedIn,
+       "not signed in"},
+  };
+  for (const Case& c : cases) {
+    sandbox.SetFaults(c.faults);
+    std::vector<std::string> args = {"--cookies",
+                                     c.cookies,
+                                     "--publisher-host",
+                                     c.host,
+                                     "--program-dir",
+                                     Dir(),
+                                     "--pages",
+                                     "3",
+                                     "--csv",
+                                     InDir("rows.csv"),
+                                     "连衣裙",
+                                     "T恤"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Result result = Collect(args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
+    EXPECT_THAT(LastLine(result.err), ::testing::HasSubstr(c.says)) << c.name;
+    const auto rows = TsvRows(result.out);
+    EXPECT_EQ(!rows.empty(), c.someRows) << c.name;
+    const std::string csv = platform::ReadWholeFile(InDir("rows.csv")).value_or("");
+    EXPECT_EQ(SplitBytes(csv, '\n').size(), rows.size() + 1) << c.name;
+  }
+  platform::CloseIdleConnections();
+}
+
+// "-" reads an input from standard input and writes an output to standard output, which then
+// carries that output instead of the rows.
+TEST_F(CollectorTest, DashIsTheStandardStream) {
+  const Result tsv = Collect({"--sandbox", "--quiet", "--program-dir", Dir(),
+                              "--filter=", "--pages", "1", "--keywords-file", "-"},
+                             "\xEF\xBB\xBF连衣裙\n\n  T恤 \n");
+  ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+  EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "搜索关键词.txt"), Utf8ToCp936("连衣裙\r\nT恤"));
+
+  const Result csv = Collect({"--sandbox", "--quiet", "--program-dir", Dir(),
+                              "--filter=", "--pages", "1", "--csv", "-", "连衣裙", "T恤"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF序号,", 0), 0u);
+  EXPECT_EQ(SplitBytes(csv.out, '\n').size(), TsvRows(tsv.out).size() + 1);
+
+  const Result links = Collect({"--sandbox", "--program-dir", Dir(), "--filter-file", "-",
+                                "--pages", "1", "--links", "-", "连衣裙", "T恤"},
+                               "纯棉\n");
+  ASSERT_EQ(links.exitCode, 0) << links.err;
+  std::string expected;
+  for (const auto& row : TsvRows(tsv.out)) {
+    if (row[1].find("纯棉") == std::string::npos) expected += Utf8ToCp936(row[7]) + "\r\n";
+  }
+  EXPECT_EQ(links.out, expected);
+  EXPECT_THAT(LastLine(links.err), ::testing::HasSubstr("links on stdout"));
+}
+
+}  // namespace
+}  // namespace corvane::cli
+
+namespace corvane::cli {
+namespace {
+
+// The window's online fetch, before the run: the list lands in data/filtration.ini and keeps
+// its titles out; a list that cannot be fetched stops the collector before any search.
+TEST_F(CollectorTest, FetchFilterListFirst) {
+  std::filesystem::create_directories(dir.Path() / "data");
+  const Result fetched = Collect(
+      {"--sandbox", "--program-dir", Dir(), "--fetch-filter-list", "--pages", "1", "连衣裙"});
+  ASSERT_EQ(fetched.exitCode, 0) << fetched.err;
+  const std::string list =
+      platform::ReadWholeFile(dir.Path() / "data" / "filtration.ini").value_or("");
+  ASSERT_FALSE(list.empty());
+  EXPECT_THAT(fetched.err, ::testing::HasSubstr("获取过滤关键词完成！"));
+  for (const auto& row : TsvRows(fetched.out)) {
+    for (const auto& keyword : text::Split(list, "|")) {
+      EXPECT_EQ(row[1].find(text::Cp936ToUtf8(keyword)), std::string::npos) << row[1];
+    }
+  }
+
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  sim::SandboxServer closed;
+  closed.Start();
+  const std::string closedHost = "127.0.0.1:" + std::to_string(closed.Port());
+  closed.Stop();
+  setenv("CORVANE_FILTER_LIST_HOST", closedHost.c_str(), 1);
+  const Result failed =
+      Collect({"--cookies", sandbox.CreateSession().cookies, "--publisher-host",
+               sandbox.PublisherHost(), "--program-dir", Dir(), "--fetch-filter-list", "k"});
+  unsetenv("CORVANE_FILTER_LIST_HOST");
+  EXPECT_EQ(failed.exitCode, kExitFailed);
+  EXPECT_THAT(failed.err, ::testing::HasSubstr("downloading the filter keyword list"));
+  EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
+  EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "data" / "filtration.ini"), list);
 }
 
 }  // namespace

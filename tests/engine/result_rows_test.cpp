@@ -95,7 +95,7 @@ class AppendResultRowsTest : public ::testing::Test {
   // The mirrors equal columns 1 to 7 of the list.
   void ExpectColumnsMirrorList() {
     for (int c = 0; c < state::kResultColumnCount; ++c) {
-      EXPECT_EQ(state.resultColumns[c], list().ColumnTexts(c + 1)) << "column " << c + 1;
+      EXPECT_EQ(state.resultColumns[c].Texts(), list().ColumnTexts(c + 1)) << "column " << c + 1;
     }
   }
 
@@ -228,8 +228,8 @@ TEST(SnapshotResultColumns, CopiesColumnsOneToSeven) {
   state::ResultColumns columns;
   columns[0] = {"old"};
   SnapshotResultColumns(columns, list);
-  EXPECT_EQ(columns[0], (std::vector<std::string>{"t1", "t2"}));
-  EXPECT_EQ(columns[6], (std::vector<std::string>{"l1", "l2"}));
+  EXPECT_EQ(columns[0].Texts(), (std::vector<std::string>{"t1", "t2"}));
+  EXPECT_EQ(columns[6].Texts(), (std::vector<std::string>{"l1", "l2"}));
   for (const auto& column : columns) EXPECT_EQ(column.size(), 2u);
 }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "platform/files.h"
 #include "sim/sandbox_server.h"
+#include "support/temp_dir.h"
 
 namespace corvane::sim {
 namespace {
@@ -56,6 +58,8 @@ const std::vector<std::vector<std::string>> kBadOptions = {
     {"--fail-status", "200"},
     {"--fault-every", "0"},
     {"--reset=1"},
+    {"--session-file"},
+    {"--session-file="},
     {"--bogus"},
     {"8080"},
 };
@@ -97,6 +101,32 @@ TEST(CorvaneSim, ServesUntilTerminated) {
   ASSERT_TRUE(result);
   EXPECT_THAT(result->body, ::testing::HasSubstr("\"NOT_LOGIN\""));
 
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(30s), 0);
+}
+
+// The session it signs in at start works as printed and as written to --session-file.
+TEST(CorvaneSim, HandsOutASignedInSession) {
+  corvane::testing::TempDir dir;
+  const std::string file = (dir.Path() / "session.txt").string();
+  ChildProcess child(kProgram, {"--session-file", file});
+  const std::optional<std::string> first = child.ReadLine(30s);
+  const std::optional<std::string> command = child.ReadLine(30s);
+  ASSERT_TRUE(first && command);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      *command, match,
+      std::regex("(.*/)?corvane-cli --publisher-host pub\\.sandbox\\.localhost:([0-9]+) "
+                 "--cookies '(cookie2=[^']*; _tb_token_=([^;']+)[^']*)'")))
+      << *command;
+  EXPECT_EQ(platform::ReadWholeFile(file), match[3].str() + "\n");
+
+  httplib::Client client("127.0.0.1", std::stoi(match[2]));
+  const httplib::Result result =
+      client.Get("/items/search.json?q=abc&_tb_token_=" + match[4].str(),
+                 {{"Host", "pub.sandbox.localhost:" + match[2].str()}, {"Cookie", match[3].str()}});
+  ASSERT_TRUE(result);
+  EXPECT_THAT(result->body, ::testing::HasSubstr("\"status\":\"OK\""));
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(30s), 0);
 }

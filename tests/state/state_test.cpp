@@ -2,6 +2,7 @@
 
 #include "state/main_form.h"
 #include "state/seen_item_set.h"
+#include "state/text_column.h"
 #include "text/charset.h"
 
 namespace corvane::state {
@@ -50,6 +51,21 @@ TEST(SeenItemSet, AddsOnceAndListsInOrder) {
   EXPECT_EQ(seen.Keys().back(), "a");
   seen.Clear();
   EXPECT_EQ(seen.Size(), 0u);
+}
+
+// Packed texts read back exactly, empty and binary ones included, until cleared.
+TEST(TextColumn, KeepsEveryTextExactly) {
+  TextColumn column{"", "a", std::string_view("\0b", 2), "连衣裙"};
+  column.push_back("");
+  EXPECT_EQ(column.Texts(),
+            (std::vector<std::string>{"", "a", std::string("\0b", 2), "连衣裙", ""}));
+  EXPECT_EQ(column.at(3), "连衣裙");
+  EXPECT_EQ(column.back(), "");
+  EXPECT_THROW(column.at(5), std::out_of_range);
+  column.clear();
+  EXPECT_TRUE(column.empty());
+  column.push_back("x");
+  EXPECT_EQ(column[0], "x");
 }
 
 }  // namespace

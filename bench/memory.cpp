@@ -1,0 +1,71 @@
+// Memory of a headless collection of 100,000 rows: the process's peak resident size and the
+// bytes it holds per collected row. The answers come from a scripted platform inside the
+// process (40 distinct items a page, shaped and sized as the real service's), so the figure is
+// the program's own, with no sandbox catalogue in it.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/collection_run.h"
+#include "support/answer_builder.h"
+#include "support/scripted_transport.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int kRows = 100000;
+constexpr int kPerPage = 40;
+
+// Resident and peak resident size of this process, in bytes.
+long StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size())) * 1024;
+  }
+  return 0;
+}
+
+std::string QueryValue(const std::string& url, const std::string& key) {
+  const auto start = url.find("&" + key + "=");
+  if (start == std::string::npos) return {};
+  const auto begin = start + key.size() + 2;
+  return url.substr(begin, url.find('&', begin) - begin);
+}
+
+}  // namespace
+
+int main() {
+  const int pages = kRows / kPerPage;
+  auto transport = std::make_shared<testing::ScriptedTransport>([](const auto& request) {
+    const int page = std::stoi(QueryValue(request.url, "toPage"));
+    return testing::ScriptedAnswer{
+        testing::AnswerJson(testing::DistinctItems(kPerPage, (page - 1) * kPerPage),
+                            std::to_string(kRows / kPerPage)),
+        ""};
+  });
+  state::Configuration configuration;
+  configuration.programDirectory = std::filesystem::temp_directory_path();
+  state::SharedState state(configuration, transport);
+  state::MainForm form;
+  form.编辑框_过滤关键词.SetText("");
+  form.编辑框_关键词.SetText("memory");
+  form.编辑框_页数.SetText(std::to_string(pages));
+
+  const long before = StatusBytes("VmRSS:");
+  engine::StartCollection(state, form);
+  engine::JoinCollection(state);
+  const int rows = form.超级列表框_采集宝贝.RowCount();
+  const long peak = StatusBytes("VmHWM:");
+  const long after = StatusBytes("VmRSS:");
+  std::printf("headless run: %d pages, %d rows\n", pages, rows);
+  std::printf("peak RSS of the process: %.1f MB (goal <= 150 MB at 100,000 rows)\n", peak / 1e6);
+  std::printf("held after the run: %.0f bytes per row (RSS %.1f MB -> %.1f MB; goal <= 1024)\n",
+              static_cast<double>(after - before) / rows, before / 1e6, after / 1e6);
+  std::printf("peak over the start: %.0f bytes per row\n",
+              static_cast<double>(peak - before) / rows);
+  return 0;
+}

@@ -1,0 +1,131 @@
+// The built corvane-cli as a user runs it: signals, pipes, a full disk and a terminal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "cli/progress.h"
+#include "platform/files.h"
+#include "sim/sandbox_server.h"
+#include "spawned_program.h"
+#include "support/temp_dir.h"
+
+namespace corvane::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using testing::SpawnedProgram;
+
+const std::string kProgram = std::string(CORVANE_BINARY_DIR) + "/cli/corvane-cli";
+constexpr auto kBound = 60s;
+
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.find_last_not_of("\r\n");
+  if (end == std::string::npos) return {};
+  const std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+class CollectorProgramTest : public ::testing::Test {
+ protected:
+  // A slowed sandbox, so that a run of several pages is still going when a test acts.
+  void SetUp() override {
+    sandbox.SetFaults({.latencyMs = 150});
+    sandbox.Start();
+    session = sandbox.CreateSession();
+  }
+  std::vector<std::string> Args(std::vector<std::string> more) const {
+    std::vector<std::string> args = {
+        "--cookies",     session.cookies,     "--publisher-host", sandbox.PublisherHost(),
+        "--program-dir", dir.Path().string(), "--filter="};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  std::string InDir(const char* name) const { return (dir.Path() / name).string(); }
+
+  corvane::testing::TempDir dir;
+  sim::SandboxServer sandbox;
+  sim::SandboxServer::Session session;
+};
+
+// Rows reach the pipe page by page while the run goes; a signal then stops it, and every output
+// holds exactly the rows collected so far.
+TEST_F(CollectorProgramTest, RowsStreamAndASignalKeepsThem) {
+  for (const auto& [signal, exitCode, name] :
+       {std::tuple{SIGINT, 130, "SIGINT"}, std::tuple{SIGTERM, 143, "SIGTERM"}}) {
+    const std::uint64_t before = sandbox.SearchRequestCount();
+    SpawnedProgram program(kProgram, Args({"--pages", "3", "--csv", InDir("rows.csv"), "--links",
+                                           InDir("links.txt"), "连衣裙", "T恤", "手机壳", "帽子"}));
+    const std::optional<std::string> first = program.ReadLine(kBound);
+    ASSERT_TRUE(first) << name;
+    EXPECT_EQ(program.Wait(0ms), -1) << name << ": the run ended before its first row was seen";
+    EXPECT_LT(sandbox.SearchRequestCount() - before, 12u) << name;
+
+    program.Signal(signal);
+    ASSERT_EQ(program.Wait(kBound), exitCode) << name;
+    const std::size_t rows = 1 + LineCount(program.ReadRest(kBound));
+    EXPECT_LT(sandbox.SearchRequestCount() - before, 12u) << name;
+    EXPECT_EQ(LineCount(platform::ReadWholeFile(InDir("links.txt")).value_or("")), rows) << name;
+    EXPECT_EQ(LineCount(platform::ReadWholeFile(InDir("rows.csv")).value_or("")), rows + 1) << name;
+    const std::string err = program.ErrorOutput(kBound);
+    EXPECT_THAT(err, HasSubstr("采集已停止！")) << name;
+    EXPECT_THAT(LastLine(err), HasSubstr(std::string("stopped by ") + name)) << name;
+  }
+}
+
+TEST_F(CollectorProgramTest, FullDiskOnStandardOutputExitsOne) {
+  sandbox.SetFaults({});
+  SpawnedProgram program(kProgram, Args({"--quiet", "--pages", "1", "连衣裙"}),
+                         {.standardOutputFile = "/dev/full"});
+  EXPECT_EQ(program.Wait(kBound), 1);
+  EXPECT_THAT(LastLine(program.ErrorOutput(kBound)),
+              HasSubstr("writing standard output failed: No space left on device"));
+}
+
+// As with "| head": the reader goes away, the run stops, nothing is reported as an error, and
+// the files still get the rows.
+TEST_F(CollectorProgramTest, ClosedPipeEndsQuietly) {
+  SpawnedProgram program(
+      kProgram, Args({"--pages", "3", "--links", InDir("links.txt"), "连衣裙", "T恤", "手机壳"}));
+  ASSERT_TRUE(program.ReadLine(kBound));
+  program.CloseOutput();
+  EXPECT_EQ(program.Wait(kBound), 141);
+  const std::string err = program.ErrorOutput(kBound);
+  EXPECT_THAT(err, ::testing::Not(HasSubstr("corvane-cli:"))) << err;
+  EXPECT_GE(LineCount(platform::ReadWholeFile(InDir("links.txt")).value_or("")), 1u);
+  EXPECT_LT(sandbox.SearchRequestCount(), 9u);
+}
+
+// On a terminal, one line redrawn in place that fits its width, instead of the status texts.
+TEST_F(CollectorProgramTest, ProgressLineOnATerminal) {
+  sandbox.SetFaults({.latencyMs = 150});
+  testing::SpawnOptions onTerminal;
+  onTerminal.standardErrorOnTerminal = true;
+  SpawnedProgram program(kProgram, Args({"--pages", "2", "连衣裙", "T恤"}), onTerminal);
+  // (The line is redrawn at least every 100 ms; a keyword's two pages take 300 ms.)
+  const std::string rows = program.ReadRest(kBound);
+  ASSERT_EQ(program.Wait(kBound), 0);
+  const std::string terminal = program.ErrorOutput(kBound);
+  EXPECT_THAT(terminal, HasSubstr("\rkeyword 1/2 连衣裙 | page "));
+  EXPECT_THAT(terminal, HasSubstr("\rkeyword 2/2 T恤 | page "));
+  EXPECT_THAT(terminal, ::testing::Not(HasSubstr("正在采集")));
+  EXPECT_THAT(LastLine(terminal),
+              HasSubstr("corvane-cli: " + std::to_string(LineCount(rows)) + " rows, 4 pages"));
+  std::size_t start = 0;
+  while ((start = terminal.find("\rkeyword", start)) != std::string::npos) {
+    const std::size_t end = terminal.find("\x1b[K", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = terminal.substr(start + 1, end - start - 1);
+    EXPECT_LE(DisplayWidth(line), 79) << line;
+    EXPECT_THAT(line, ::testing::ContainsRegex("[0-9]:[0-9][0-9]$")) << line;
+    start = end;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::cli

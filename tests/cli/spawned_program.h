@@ -1,0 +1,51 @@
+// Runs a built program with its standard output and error read through pipes (or its standard
+// error on a pseudo-terminal), for tests of what a user sees. The destructor kills and reaps a
+// child that is still running.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::cli::testing {
+
+struct SpawnOptions {
+  std::string standardOutputFile;        // write stdout there instead of a pipe (e.g. /dev/full)
+  bool standardErrorOnTerminal = false;  // stderr on a pseudo-terminal of 80 columns
+};
+
+class SpawnedProgram {
+ public:
+  SpawnedProgram(const std::string& program, const std::vector<std::string>& args,
+                 const SpawnOptions& options = {});
+  ~SpawnedProgram();
+  SpawnedProgram(const SpawnedProgram&) = delete;
+  SpawnedProgram& operator=(const SpawnedProgram&) = delete;
+
+  // The next line of standard output (without its line break), or nothing when the output
+  // ends or the time runs out first.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // The rest of standard output, until it ends (or the time runs out).
+  std::string ReadRest(std::chrono::milliseconds timeout);
+  // Closes our end of the standard output pipe, as "| head" does once it has enough.
+  void CloseOutput();
+  void Signal(int signal);
+  // The exit status, or -1 when the child did not end in time or ended by a signal.
+  int Wait(std::chrono::milliseconds timeout);
+  // Everything written to standard error until it ends (or the time runs out).
+  std::string ErrorOutput(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::string outBuffer_;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+}  // namespace corvane::cli::testing
