@@ -1,5 +1,6 @@
 #include "engine/result_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -29,6 +30,40 @@ std::array<std::string, state::kResultColumnCount> ColumnTexts(ResultRow row) {
           std::move(row.commission),
           std::move(row.commissionRate),
           std::move(row.link)};
+}
+
+// The item positions worth reading, in order. An array's length is its element count, so all of
+// them. An object may claim any "length" while holding few items: its positions past its
+// members read as items with no texts, of which only the first can make a row (every later
+// one repeats its empty title), so the members' positions and that first empty one give the
+// very same rows without a walk of up to 2^31 positions under the results lock.
+std::vector<int> ItemPositions(const json::JsonDocument& pageList, int itemCount) {
+  std::vector<int> positions;
+  if (itemCount <= 0) return positions;
+  if (pageList.GetType() == 5) {
+    positions.resize(itemCount);
+    for (int i = 0; i < itemCount; ++i) positions[i] = i;
+    return positions;
+  }
+  std::vector<std::string> keys;
+  pageList.GetKeys(keys);
+  for (const std::string& key : keys) {
+    // Only the canonical text of a position names it ("7", not "07" or "+7").
+    if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) continue;
+    if (key.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long long position = std::stoll(key);
+    if (position < itemCount) positions.push_back(static_cast<int>(position));
+  }
+  std::sort(positions.begin(), positions.end());
+  int firstEmpty = 0;
+  for (const int position : positions) {
+    if (position != firstEmpty) break;
+    ++firstEmpty;
+  }
+  if (firstEmpty < itemCount) {
+    positions.insert(std::lower_bound(positions.begin(), positions.end(), firstEmpty), firstEmpty);
+  }
+  return positions;
 }
 
 }  // namespace
@@ -86,7 +121,7 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
   std::string filterText;
   std::optional<FilterKeywords> filter;
   std::vector<ui::ReportList::Row> rows;
-  for (int i = 0; i < itemCount; ++i) {
+  for (const int i : ItemPositions(pageList, itemCount)) {
     const json::JsonDocument item = pageList.GetArrayItem(i);
     ResultRow row;
     row.title = CleanTitle(item.GetText("title"));

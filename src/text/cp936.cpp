@@ -116,11 +116,13 @@ long long ToInteger(std::string_view text) {
   constexpr unsigned long long limit = std::numeric_limits<long long>::max();
   unsigned long long magnitude = 0;
   for (char c; (c = current()) >= '0' && c <= '9'; pos += length) {
-    magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
-    if (magnitude > limit) {
+    // Tested before the step, which could otherwise wrap around past 2^64 and come back small.
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (magnitude > (limit - digit) / 10) {
       return negative ? std::numeric_limits<long long>::min()
                       : std::numeric_limits<long long>::max();
     }
+    magnitude = magnitude * 10 + digit;
   }
   const long long value = static_cast<long long>(magnitude);
   return negative ? -value : value;

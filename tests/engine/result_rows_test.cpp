@@ -168,6 +168,26 @@ TEST_F(AppendResultRowsTest, OnlyTheFirstTitlelessItemBecomesARow) {
   EXPECT_EQ(list().Cell(1, 1), "x");
 }
 
+// An object in place of the item array reads its "length" and its index members; a length
+// near 2^31 with few members gives the rows every position would give, and at once.
+TEST_F(AppendResultRowsTest, AnObjectPageListIsReadByItsMembersWhateverLengthItClaims) {
+  Append(R"({"ok":true,"data":{"pageList":{"length":2147483647,"5":{"title":"b","tkRate":2},)"
+         R"("0":{"title":"a"},"05":{"title":"not a position"},"x":{"title":"no"},)"
+         R"("2147483647":{"title":"past the end"}}}})");
+  ASSERT_EQ(list().RowCount(), 3);
+  EXPECT_EQ(list().Cell(0, 1), "a");
+  EXPECT_EQ(list().Cell(1, 1), "");  // position 1 holds nothing: one empty row
+  EXPECT_EQ(list().Cell(2, 1), "b");
+  EXPECT_EQ(list().Cell(2, 6), "2");
+  ExpectColumnsMirrorList();
+
+  // Members up to the claimed length and no gap: no empty row.
+  Append(R"({"ok":true,"data":{"pageList":{"length":"2","1":{"title":"d"},"0":{"title":"c"}}}})");
+  ASSERT_EQ(list().RowCount(), 5);
+  EXPECT_EQ(list().Cell(3, 1), "c");
+  EXPECT_EQ(list().Cell(4, 1), "d");
+}
+
 TEST_F(AppendResultRowsTest, AnswersWithoutItems) {
   struct Case {
     const char* name;

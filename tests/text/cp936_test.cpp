@@ -83,6 +83,13 @@ TEST(ToInteger, ReadsTheLeadingInteger) {
       {"\xA3\xAD\xA3\xB5", -5},            // full-width -5
       {"\xA1\xA1" "8", 8},                 // full-width space before the digits
       {"99999999999999999999", 9223372036854775807LL},
+      {"9223372036854775807", 9223372036854775807LL},
+      {"9223372036854775808", 9223372036854775807LL},
+      {"-9223372036854775808", -9223372036854775807LL - 1},
+      {"-9223372036854775809", -9223372036854775807LL - 1},
+      // 20 digits whose tenfold step passes 2^64: saturated, not wrapped to a small value
+      {"22337200368368547758", 9223372036854775807LL},
+      {"-22337200368368547758x", -9223372036854775807LL - 1},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ToInteger(in), out) << "text: " << in;
 }
