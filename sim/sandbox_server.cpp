@@ -187,8 +187,10 @@ void AddCookieFault(CookieFault fault, httplib::Response& response) {
       return;
     case CookieFault::kMany:
       for (int i = 0; i < 100; ++i) {
-        response.set_header("Set-Cookie",
-                            "c" + std::to_string(i) + "=" + std::to_string(i) + "; Path=/");
+        const std::string number = std::to_string(i);
+        std::string line = "c";
+        line.append(number).append("=").append(number).append("; Path=/");
+        response.set_header("Set-Cookie", line);
       }
       return;
   }
