@@ -1,12 +1,16 @@
 // Memory of a headless collection of 100,000 rows: the process's peak resident size and the
-// bytes it holds per collected row. The answers come from a scripted platform inside the
-// process (40 distinct items a page, shaped and sized as the real service's), so the figure is
-// the program's own, with no sandbox catalogue in it.
+// bytes it holds per collected row; and whether a page costs more once the list is long (the
+// median time of the last 100 pages over the first 100). The answers come from a scripted platform
+// inside the process (40 distinct items a page, shaped and sized as the real service's), so the
+// figure is the program's own, with no sandbox catalogue in it.
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/collection_run.h"
 #include "support/answer_builder.h"
@@ -40,7 +44,10 @@ std::string QueryValue(const std::string& url, const std::string& key) {
 
 int main() {
   const int pages = kRows / kPerPage;
-  auto transport = std::make_shared<testing::ScriptedTransport>([](const auto& request) {
+  std::vector<std::chrono::steady_clock::time_point> requested;  // the worker's only
+  requested.reserve(pages + 1);
+  auto transport = std::make_shared<testing::ScriptedTransport>([&requested](const auto& request) {
+    requested.push_back(std::chrono::steady_clock::now());
     const int page = std::stoi(QueryValue(request.url, "toPage"));
     return testing::ScriptedAnswer{
         testing::AnswerJson(testing::DistinctItems(kPerPage, (page - 1) * kPerPage),
@@ -58,6 +65,7 @@ int main() {
   const long before = StatusBytes("VmRSS:");
   engine::StartCollection(state, form);
   engine::JoinCollection(state);
+  requested.push_back(std::chrono::steady_clock::now());
   const int rows = form.超级列表框_采集宝贝.RowCount();
   const long peak = StatusBytes("VmHWM:");
   const long after = StatusBytes("VmRSS:");
@@ -67,5 +75,20 @@ int main() {
               static_cast<double>(after - before) / rows, before / 1e6, after / 1e6);
   std::printf("peak over the start: %.0f bytes per row\n",
               static_cast<double>(peak - before) / rows);
+  // The median page time of 100 pages, steadier than the mean on a busy machine.
+  const auto medianMs = [&](std::size_t from) {
+    std::vector<double> times;
+    for (std::size_t i = from; i < from + 100; ++i) {
+      times.push_back(
+          std::chrono::duration<double, std::milli>(requested[i + 1] - requested[i]).count());
+    }
+    std::nth_element(times.begin(), times.begin() + 50, times.end());
+    return times[50];
+  };
+  const double first = medianMs(0), last = medianMs(requested.size() - 101);
+  std::printf(
+      "page time (median), first 100 pages: %.3f ms, last 100 pages: %.3f ms; "
+      "last / first = %.2f (goal <= 1.3)\n",
+      first, last, last / first);
   return 0;
 }
