@@ -55,16 +55,17 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       inlineValue = name.substr(equals + 1);
       name.resize(equals);
     }
+    // The option's value: after "=", or the next argument; nothing when there is none.
+    const auto text = [&]() -> std::optional<std::string> {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
     // Reads the option's value as a whole number in [low, high].
     const auto number = [&](long long low, long long high) -> std::variant<long long, std::string> {
-      std::string value;
-      if (inlineValue) {
-        value = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return name + " needs a value";
-      }
+      const std::optional<std::string> given = text();
+      if (!given) return name + " needs a value";
+      const std::string& value = *given;
       if (auto parsed = WholeNumber(value, low, high)) return *parsed;
       return name + " takes a whole number from " + std::to_string(low) + " to " +
              std::to_string(high) + ", not \"" + value + "\"";
@@ -101,37 +102,27 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       value = number(1, 60000);
       if (auto* v = std::get_if<long long>(&value)) faults.dripDelayMs = static_cast<int>(*v);
     } else if (name == "--cookies" || name == "--fault-keyword") {
-      std::string text;
-      if (inlineValue) {
-        text = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        text = args[++i];
-      } else {
-        return name + " needs a value";
-      }
+      const std::optional<std::string> given = text();
+      if (!given) return name + " needs a value";
       if (name == "--fault-keyword") {
-        if (text.empty()) return name + " needs a keyword";
-        faults.keywords.push_back(text);
-      } else if (text == "no-attributes") {
+        if (given->empty()) return name + " needs a keyword";
+        faults.keywords.push_back(*given);
+      } else if (*given == "no-attributes") {
         faults.cookies = CookieFault::kNoAttributes;
-      } else if (text == "deleted") {
+      } else if (*given == "deleted") {
         faults.cookies = CookieFault::kDeleted;
-      } else if (text == "huge-value") {
+      } else if (*given == "huge-value") {
         faults.cookies = CookieFault::kHugeValue;
-      } else if (text == "many") {
+      } else if (*given == "many") {
         faults.cookies = CookieFault::kMany;
       } else {
-        return name + " takes no-attributes, deleted, huge-value or many, not \"" + text + "\"";
+        return name + " takes no-attributes, deleted, huge-value or many, not \"" + *given + "\"";
       }
     } else if (name == "--session-file") {
-      if (inlineValue) {
-        line.sessionFile = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        line.sessionFile = args[++i];
-      } else {
-        return name + " needs a value";
-      }
-      if (line.sessionFile.empty()) return name + " needs a file name";
+      const std::optional<std::string> given = text();
+      if (!given) return name + " needs a value";
+      if (given->empty()) return name + " needs a file name";
+      line.sessionFile = *given;
     } else if (name == "--redirect-loop") {
       error = flag(faults.redirectLoop);
     } else if (name == "--silent") {
