@@ -7,7 +7,7 @@
 #include "cli/progress.h"
 #include "platform/files.h"
 #include "sim/sandbox_server.h"
-#include "spawned_program.h"
+#include "support/spawned_program.h"
 #include "support/temp_dir.h"
 
 namespace corvane::cli {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "platform/files.h"
 #include "sim/sandbox_server.h"
+#include "support/spawned_program.h"
 #include "support/temp_dir.h"
 
 namespace corvane::sim {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildProcess;
+using corvane::testing::SpawnedProgram;
 
 const std::string kProgram = CORVANE_BINARY_DIR "/sim/corvane-sim";
 
@@ -101,16 +101,16 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
 
 TEST(CorvaneSim, BadOptionsExitWithStatus2AndOneLine) {
   for (const auto& args : kBadOptions) {
-    ChildProcess child(kProgram, args);
+    SpawnedProgram child(kProgram, args);
     EXPECT_EQ(child.Wait(30s), 2) << args[0];
-    const std::string error = child.ErrorOutput();
+    const std::string error = child.ErrorOutput(30s);
     EXPECT_THAT(error, ::testing::StartsWith("corvane-sim: ")) << args[0];
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   }
 }
 
 TEST(CorvaneSim, ServesUntilTerminated) {
-  ChildProcess child(kProgram, {"--port", "0"});
+  SpawnedProgram child(kProgram, {"--port", "0"});
   const std::optional<std::string> line = child.ReadLine(30s);
   ASSERT_TRUE(line);
   std::smatch match;
@@ -136,7 +136,7 @@ TEST(CorvaneSim, ServesUntilTerminated) {
 TEST(CorvaneSim, HandsOutASignedInSession) {
   corvane::testing::TempDir dir;
   const std::string file = (dir.Path() / "session.txt").string();
-  ChildProcess child(kProgram, {"--session-file", file});
+  SpawnedProgram child(kProgram, {"--session-file", file});
   const std::optional<std::string> first = child.ReadLine(30s);
   const std::optional<std::string> command = child.ReadLine(30s);
   ASSERT_TRUE(first && command);
@@ -164,13 +164,13 @@ TEST(CorvaneSim, PortInUseIsReported) {
   SandboxServer second(SandboxOptions{.port = taken.Port()});
   EXPECT_THROW(second.Start(), std::runtime_error);
 
-  ChildProcess child(kProgram, {"--port", std::to_string(taken.Port())});
+  SpawnedProgram child(kProgram, {"--port", std::to_string(taken.Port())});
   EXPECT_EQ(child.Wait(30s), 1);
-  EXPECT_THAT(child.ErrorOutput(), ::testing::HasSubstr("cannot listen on 127.0.0.1:"));
+  EXPECT_THAT(child.ErrorOutput(30s), ::testing::HasSubstr("cannot listen on 127.0.0.1:"));
 }
 
 TEST(CorvaneSim, HelpGoesToStandardOutput) {
-  ChildProcess child(kProgram, {"--help"});
+  SpawnedProgram child(kProgram, {"--help"});
   const std::optional<std::string> first = child.ReadLine(30s);
   ASSERT_TRUE(first);
   EXPECT_THAT(*first, ::testing::StartsWith("usage: corvane-sim"));

@@ -1,4 +1,4 @@
-#include "spawned_program.h"
+#include "support/spawned_program.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace corvane::cli::testing {
+namespace corvane::testing {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string SpawnedProgram::ErrorOutput(std::chrono::milliseconds timeout) {
   return text;
 }
 
-}  // namespace corvane::cli::testing
+}  // namespace corvane::testing

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane::cli::testing {
+namespace corvane::testing {
 
 struct SpawnOptions {
   std::string standardOutputFile;        // write stdout there instead of a pipe (e.g. /dev/full)
@@ -48,4 +48,4 @@ class SpawnedProgram {
   int status_ = 0;
 };
 
-}  // namespace corvane::cli::testing
+}  // namespace corvane::testing
