@@ -40,9 +40,12 @@ TEST_F(FilterButtonsWindowTest, FetchThenFilterLeavesTheRowsWithoutTheKeywords) 
   auto* fetch = Find<QPushButton>("按钮_在线获取");
   QTest::mouseClick(fetch, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("获取过滤关键词完成！"); }, kWaitMs));
-  EXPECT_TRUE(fetch->isEnabled());
-  EXPECT_EQ(Find<QPlainTextEdit>("编辑框_过滤关键词")->toPlainText(),
-            QString::fromUtf8(sim::kFilterKeywordsUtf8.data(), sim::kFilterKeywordsUtf8.size()));
+  // Each widget follows its own model: the status label may be refreshed before the others.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fetch->isEnabled(); }, kWaitMs));
+  const QString fetched =
+      QString::fromUtf8(sim::kFilterKeywordsUtf8.data(), sim::kFilterKeywordsUtf8.size());
+  auto* keywords = Find<QPlainTextEdit>("编辑框_过滤关键词");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return keywords->toPlainText() == fetched; }, kWaitMs));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return StatusPart(1) == Q("共获取到：8个过滤关键词！"); }, kWaitMs));
 
