@@ -81,7 +81,7 @@ QUrl ResultListMenu::LinkUrl(const QString& link) {
   QString text = link.trimmed();
   // The platform writes some links without a scheme ("//item.taobao.com/...").
   if (text.startsWith(QStringLiteral("//"))) text.prepend(QStringLiteral("https:"));
-  QUrl url(text, QUrl::StrictMode);
+  QUrl url(text, QUrl::TolerantMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
       url.host().isEmpty()) {
