@@ -21,6 +21,7 @@
 #include "filters/filter_keyword_fetch.h"
 #include "filters/filter_keyword_list.h"
 #include "filters/link_export.h"
+#include "filters/table_export.h"
 #include "platform/files.h"
 #include "sim/sandbox_server.h"
 #include "sim/sandbox_sign_in.h"
@@ -552,9 +553,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       }
     }
     if (options.csvFile) {
-      std::vector<std::string> titles;
-      for (const auto& column : list.Columns()) titles.push_back(column.title);
-      const std::string csv = CsvText(titles, list.Rows());
+      const std::string csv = filters::TableCsvText(list);
       if (IsStandardStream(options.csvFile)) {
         stream.Write(csv);
       } else if (!platform::WriteWholeFile(*options.csvFile, csv)) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "filters/table_export.h"
+
 namespace corvane::cli {
 
 using Rows = std::vector<std::vector<std::string>>;  // CP936 cells
@@ -12,7 +14,7 @@ using Rows = std::vector<std::vector<std::string>>;  // CP936 cells
 // One line per row, cells joined by tabs; tabs and line breaks inside a cell become spaces.
 std::string TabSeparatedText(const Rows& rows);
 
-// A byte-order mark, the column titles, then the rows; RFC 4180 quoting, CR LF line ends.
-std::string CsvText(const std::vector<std::string>& titles, const Rows& rows);
+// The CSV is the window's table export (filters/table_export.h).
+using filters::CsvText;
 
 }  // namespace corvane::cli

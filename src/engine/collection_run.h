@@ -5,9 +5,9 @@
 // It counts the pages it asked for and the pages that failed (state.LastRunReport()) and
 // names the failures in its end text.
 //
-// A run and the buttons that stay enabled meanwhile (keyword filter, export) meet only in the
+// A run and the buttons that stay enabled meanwhile (the filters, the exports) meet only in the
 // result list and its column mirrors: each page's rows are appended under
-// SharedState::resultsMutex, which the keyword filter also holds while it rebuilds the list,
+// SharedState::resultsMutex, which a filter also holds while it rebuilds the list,
 // so a filter sees the rows of whole pages and a page never lands in the middle of a filter.
 #pragma once
 

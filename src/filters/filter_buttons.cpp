@@ -2,6 +2,7 @@
 
 #include "filters/keyword_filter.h"
 #include "filters/link_export.h"
+#include "filters/range_filter.h"
 
 namespace corvane::filters {
 
@@ -11,12 +12,16 @@ FilterButtons::FilterButtons(state::SharedState& state, state::MainForm& form,
   form.按钮_在线获取.SetClickHandler([this] { fetch_.Start(); });
   form.按钮_关键词过滤.SetClickHandler([&state, &form] { FilterByKeywords(state, form); });
   form.按钮_导出网址.SetClickHandler([&state, &form] { ExportLinks(state.configuration, form); });
+  form.按钮_佣金过滤.SetClickHandler([&state, &form] { FilterByCommission(state, form); });
+  form.按钮_支出过滤.SetClickHandler([&state, &form] { FilterByPaidCommission(state, form); });
 }
 
 FilterButtons::~FilterButtons() {
   form_.按钮_在线获取.SetClickHandler(nullptr);
   form_.按钮_关键词过滤.SetClickHandler(nullptr);
   form_.按钮_导出网址.SetClickHandler(nullptr);
+  form_.按钮_佣金过滤.SetClickHandler(nullptr);
+  form_.按钮_支出过滤.SetClickHandler(nullptr);
 }
 
 }  // namespace corvane::filters

@@ -1,6 +1,6 @@
-// The handlers of the main window's 在线获取, 关键词过滤 and 导出网址 buttons, bound for as
-// long as this object lives. The window owns one and supplies how a task reaches its UI
-// thread (for the fetch's download, which runs off it).
+// The handlers of the main window's 在线获取, 关键词过滤, 导出网址, 佣金过滤 and 支出过滤 buttons,
+// bound for as long as this object lives. The window owns one and supplies how a task reaches
+// its UI thread (for the fetch's download, which runs off it).
 #pragma once
 
 #include "filters/filter_keyword_fetch.h"

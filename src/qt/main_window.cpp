@@ -19,6 +19,7 @@
 #include "filters/filter_keyword_list.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
+#include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
 #include "qt/save_dialog.h"
 #include "text/charset.h"
@@ -151,6 +152,7 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
       });
   BindSaveDialog(form_.通用对话框1, this);
+  resultMenu_ = new ResultListMenu(resultView_, state_, form_);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
   InitMainWindow();

@@ -1,9 +1,10 @@
 // The main window: every control of the main form drawn at its place and bound to its model
 // (objectName = the control's name), the result list as a live table, the status bar below.
 //
-// Handlers. The window binds 按钮_开始采集 to StartCollection and the fetch, keyword filter and
-// export buttons to the filters' handlers (the fetch downloads off the UI thread, the export
-// asks with a Qt save dialog); 按钮_支出过滤 and 按钮_佣金过滤 have none.
+// Handlers. The window binds 按钮_开始采集 to StartCollection and the fetch, keyword filter,
+// range filter and export buttons to the filters' handlers (the fetch downloads off the UI
+// thread, the export asks with a Qt save dialog). The result list has a context menu and keys
+// (result_list_menu.h).
 //
 // Closing the window (close box or Esc) stops a run that is going and joins its worker before
 // the close completes, so nothing but the UI thread touches the form and the state afterwards;
@@ -20,6 +21,7 @@
 
 namespace corvane::qt {
 
+class ResultListMenu;
 class ResultListModel;
 
 // The result list's view.
@@ -48,6 +50,8 @@ class MainWindow : public QWidget {
 
   ResultListModel* ResultModel() const { return resultModel_; }
   ResultTableView* ResultView() const { return resultView_; }
+  // The result list's context menu and keys.
+  ResultListMenu* ResultMenu() const { return resultMenu_; }
 
   // The program's version text, shown in status part 2 (major and minor: the part is narrow).
   static const char* VersionText();
@@ -63,6 +67,7 @@ class MainWindow : public QWidget {
   state::MainForm& form_;
   ResultListModel* resultModel_ = nullptr;
   ResultTableView* resultView_ = nullptr;
+  ResultListMenu* resultMenu_ = nullptr;
   std::unique_ptr<filters::FilterButtons> filterButtons_;
 };
 

@@ -54,7 +54,7 @@ class SharedState {
   // and aborted by stopSignal.
   const web::WebClient webClient;
 
-  // Held while one answer's rows are appended and while the keyword filter rebuilds the list,
+  // Held while one answer's rows are appended and while a filter rebuilds the list,
   // so the list, its column mirrors and the page count always change page by page, never
   // interleaved. Whoever holds it may notify list observers, which must not take it again.
   std::mutex resultsMutex;

@@ -1,5 +1,6 @@
 #include "text/cp936.h"
 
+#include <charconv>
 #include <limits>
 
 namespace corvane::text {
@@ -83,13 +84,13 @@ std::string_view Trim(std::string_view text) {
 
 namespace {
 
-// The ASCII form of the character at `pos`, folding the full-width forms (A3 xx) of digits and
-// signs; `length` receives the character's byte count.
+// The ASCII form of the character at `pos`, folding the full-width forms (A3 xx) of digits,
+// signs and the point; `length` receives the character's byte count.
 char AsciiForm(std::string_view text, std::size_t pos, std::size_t& length) {
   length = CharLength(text, pos);
   if (length == 2 && static_cast<unsigned char>(text[pos]) == 0xA3) {
     const unsigned char trail = static_cast<unsigned char>(text[pos + 1]);
-    if ((trail >= 0xB0 && trail <= 0xB9) || trail == 0xAB || trail == 0xAD) {
+    if ((trail >= 0xB0 && trail <= 0xB9) || trail == 0xAB || trail == 0xAD || trail == 0xAE) {
       return static_cast<char>(trail - 0x80);
     }
   }
@@ -126,6 +127,39 @@ long long ToInteger(std::string_view text) {
   }
   const long long value = static_cast<long long>(magnitude);
   return negative ? -value : value;
+}
+
+std::optional<double> ToDecimal(std::string_view text) {
+  // The text's ASCII form, white space dropped at both ends; the library reads the number.
+  std::string ascii;
+  bool digits = false;
+  bool point = false;
+  bool trailingSpace = false;
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    const char c = AsciiForm(text, pos, length);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      if (!ascii.empty()) trailingSpace = true;
+      continue;
+    }
+    if (trailingSpace) return std::nullopt;  // a blank inside the number
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (!((c == '+' || c == '-') && ascii.empty())) {
+      return std::nullopt;
+    }
+    ascii += c;
+  }
+  if (!digits) return std::nullopt;
+  // from_chars takes no plus sign.
+  const std::size_t skip = ascii[0] == '+' ? 1 : 0;
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(ascii.data() + skip, ascii.data() + ascii.size(), value);
+  if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
+  return value;
 }
 
 std::string NumberText(long long number) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ std::string_view Trim(std::string_view text);
 // full-width digits and signs count as their ASCII forms. 0 when there are no digits;
 // values beyond the 64-bit range saturate.
 long long ToInteger(std::string_view text);
+
+// The number a whole text holds, read as a decimal text: an optional sign, digits with at most
+// one decimal point ("14.8", "-3", "1226525.85", "5."), white space and full-width spaces
+// allowed at both ends; full-width digits, signs and points count as their ASCII forms.
+// Nothing when the text holds anything else or no digit (an exponent, a second point, a
+// thousands separator, a currency sign, an empty text).
+std::optional<double> ToDecimal(std::string_view text);
 
 // Decimal text without leading zeros.
 std::string NumberText(long long number);

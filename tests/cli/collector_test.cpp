@@ -100,12 +100,6 @@ TEST(Output, TabSeparatedCellsNeverBreakALine) {
   EXPECT_EQ(TabSeparatedText(rows), "1\ta b\tc  d\n2\t连衣裙\t\n");
 }
 
-TEST(Output, CsvQuotesWhatNeedsIt) {
-  const std::string csv =
-      CsvText({Utf8ToCp936("序号"), "b"}, {{"1", "plain"}, {"2", "a,\"b\"\nc"}});
-  EXPECT_EQ(csv, "\xEF\xBB\xBF序号,b\r\n1,plain\r\n2,\"a,\"\"b\"\"\nc\"\r\n");
-}
-
 struct Result {
   int exitCode;
   std::string out, err;

@@ -30,7 +30,8 @@ TEST(FilterButtons, EachButtonDoesItsJobWhileBound) {
   {
     std::lock_guard lock(state.resultsMutex);
     form.超级列表框_采集宝贝.ReplaceAllRows({{"1", T("二手手机"), "", "", "", "", "", "l1"},
-                                             {"2", T("新手机"), "", "", "", "", "", "l2"}});
+                                             {"2", T("新手机"), "", "7.5", "", "1.5", "", "l2"},
+                                             {"3", T("手机壳"), "", "2", "", "0.5", "", "l3"}});
     engine::SnapshotResultColumns(state.resultColumns, form.超级列表框_采集宝贝);
   }
   std::mutex mutex;
@@ -49,15 +50,27 @@ TEST(FilterButtons, EachButtonDoesItsJobWhileBound) {
   EXPECT_EQ(form.编辑框_过滤关键词.Text().substr(0, 4), T("二手"));
 
   ASSERT_TRUE(form.按钮_关键词过滤.Click());
+  EXPECT_EQ(form.超级列表框_采集宝贝.ColumnTexts(state::kColumnLink),
+            (std::vector<std::string>{"l2", "l3"}));
+
+  form.编辑框_佣金过滤3.SetText("3");  // paid commission at least 3
+  ASSERT_TRUE(form.按钮_支出过滤.Click());
+  EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T("支出过滤完成！"));
+  form.编辑框_佣金过滤2.SetText("2");  // commission at most 2
+  ASSERT_TRUE(form.按钮_佣金过滤.Click());
+  EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T("佣金过滤完成！"));
   EXPECT_EQ(form.超级列表框_采集宝贝.Rows(),
-            (std::vector<ui::ReportList::Row>{{"1", T("新手机"), "", "", "", "", "", "l2"}}));
+            (std::vector<ui::ReportList::Row>{{"1", T("新手机"), "", "7.5", "", "1.5", "", "l2"}}));
 
   form.通用对话框1.SetShower([&](const ui::FileDialog&) { return dir.Path() / "links"; });
   ASSERT_TRUE(form.按钮_导出网址.Click());
   EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "links.txt"), "l2\r\n");
 
   buttons.reset();
-  EXPECT_FALSE(form.按钮_关键词过滤.Click());  // no handler any more
+  // No handler any more.
+  EXPECT_FALSE(form.按钮_关键词过滤.Click());
+  EXPECT_FALSE(form.按钮_佣金过滤.Click());
+  EXPECT_FALSE(form.按钮_支出过滤.Click());
 }
 
 }  // namespace

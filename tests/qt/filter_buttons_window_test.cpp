@@ -2,6 +2,7 @@
 // the view shows the result.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -40,9 +41,12 @@ TEST_F(FilterButtonsWindowTest, FetchThenFilterLeavesTheRowsWithoutTheKeywords) 
   auto* fetch = Find<QPushButton>("按钮_在线获取");
   QTest::mouseClick(fetch, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("获取过滤关键词完成！"); }, kWaitMs));
-  EXPECT_TRUE(fetch->isEnabled());
-  EXPECT_EQ(Find<QPlainTextEdit>("编辑框_过滤关键词")->toPlainText(),
-            QString::fromUtf8(sim::kFilterKeywordsUtf8.data(), sim::kFilterKeywordsUtf8.size()));
+  // Each widget follows its own model: the status label may be refreshed before the others.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fetch->isEnabled(); }, kWaitMs));
+  const QString fetched =
+      QString::fromUtf8(sim::kFilterKeywordsUtf8.data(), sim::kFilterKeywordsUtf8.size());
+  auto* keywords = Find<QPlainTextEdit>("编辑框_过滤关键词");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return keywords->toPlainText() == fetched; }, kWaitMs));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return StatusPart(1) == Q("共获取到：8个过滤关键词！"); }, kWaitMs));
 
@@ -52,6 +56,41 @@ TEST_F(FilterButtonsWindowTest, FetchThenFilterLeavesTheRowsWithoutTheKeywords) 
   EXPECT_EQ(view_->model()->index(0, 1).data().toString(), Q("新款手机壳"));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return StatusPart(1) == Q("过滤后还有：1件宝贝！"); }, kWaitMs));
+}
+
+// The bounds typed into the boxes of "过滤设置" narrow the view; a bound that is no number
+// leaves it as it is and asks for one.
+TEST_F(FilterButtonsWindowTest, RangeFiltersNarrowTheViewByTheTypedBounds) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->model()->rowCount() == 3; }, kWaitMs));
+  const auto type = [&](const char* box, const char* text) {
+    auto* edit = Find<QLineEdit>(box);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    // Key by key, with the character each key types (full-width ones have no key of their own).
+    for (const QChar c : Q(text)) {
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  };
+  type("编辑框_佣金过滤3", "2.5");  // paid commission 1.00, 2.00, 3.00
+  type("编辑框_佣金过滤4", "x");
+  QTest::mouseClick(Find<QPushButton>("按钮_支出过滤"), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("请输入正确的数字！"); }, kWaitMs));
+  EXPECT_EQ(form_->超级列表框_采集宝贝.RowCount(), 3);
+
+  type("编辑框_佣金过滤4", "");
+  type("编辑框_佣金过滤1", "１.５");  // commission 0.99, 1.99, 2.99; full-width digits
+  QTest::mouseClick(Find<QPushButton>("按钮_佣金过滤"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->model()->rowCount() == 2; }, kWaitMs));
+  EXPECT_EQ(view_->model()->index(0, 0).data().toString(), Q("1"));
+  EXPECT_EQ(view_->model()->index(0, 1).data().toString(), Q("新款手机壳"));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return StatusPart(1) == Q("过滤后还有：2件宝贝！"); }, kWaitMs));
+
+  QTest::mouseClick(Find<QPushButton>("按钮_支出过滤"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->model()->rowCount() == 1; }, kWaitMs));
+  EXPECT_EQ(view_->model()->index(0, 1).data().toString(), Q("清仓 手机膜"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("支出过滤完成！"); }, kWaitMs));
 }
 
 // The export asks with the Qt save dialog; a name typed without an extension gets ".txt".

@@ -310,12 +310,15 @@ TEST_F(WindowTest, EscapeClosesTheWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->isVisible(); }, kWaitMs));
 }
 
-TEST_F(WindowTest, IdleButtonsDoNothingAndBoundButtonsRunTheirHandler) {
+TEST_F(WindowTest, BoundButtonsRunTheirHandler) {
   OpenWindow();
-  for (const char* name : {"按钮_支出过滤", "按钮_佣金过滤"}) {
+  // The range filters are bound by the window.
+  const std::pair<const char*, const char*> rangeButtons[] = {{"按钮_支出过滤", "支出过滤完成！"},
+                                                              {"按钮_佣金过滤", "佣金过滤完成！"}};
+  for (const auto& [name, done] : rangeButtons) {
     QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton);
+    EXPECT_EQ(form_->状态条1.PartText(state::kStatusTask), T(done));
   }
-  EXPECT_EQ(form_->状态条1.PartText(state::kStatusTask), T("程序初始化完成"));
   // The owners of the fetch, the filter and the export bind them on the form.
   int clicks = 0;
   form_->按钮_导出网址.SetClickHandler([&] { ++clicks; });

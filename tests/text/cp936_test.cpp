@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "text/charset.h"
@@ -92,6 +93,26 @@ TEST(ToInteger, ReadsTheLeadingInteger) {
       {"-22337200368368547758x", -9223372036854775807LL - 1},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ToInteger(in), out) << "text: " << in;
+}
+
+TEST(ToDecimal, ReadsAWholeDecimalTextOrNothing) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {"14.8", 14.8},          {"1226525.85", 1226525.85}, {"0", 0.0},
+      {"-3", -3.0},            {"+7.25", 7.25},            {"5.", 5.0},
+      {".5", 0.5},             {"007.50", 7.5},            {" 12 ", 12.0},
+      {"\t9\r\n", 9.0},        {"\xA1\xA1" "3\xA1\xA1", 3.0},  // full-width spaces around
+      {"\xA3\xB1\xA3\xB4\xA3\xAE\xA3\xB8", 14.8},             // full-width 14.8
+      {"\xA3\xAD\xA3\xB2", -2.0},                               // full-width -2
+      {"", std::nullopt},      {"  ", std::nullopt},       {".", std::nullopt},
+      {"-", std::nullopt},     {"abc", std::nullopt},      {"12abc", std::nullopt},
+      {"1.2.3", std::nullopt}, {"1e3", std::nullopt},      {"1,000", std::nullopt},
+      {"1 000", std::nullopt}, {"--1", std::nullopt},      {"1-", std::nullopt},
+      {"inf", std::nullopt},   {"nan", std::nullopt},      {"0x10", std::nullopt},
+      {"\xA3\xA4" "5", std::nullopt},                             // a currency sign
+      {"\xC1\xAC", std::nullopt},                                 // a Chinese character
+      {std::string("1\0", 2), std::nullopt},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ToDecimal(in), out) << "text: " << in;
 }
 
 TEST(NumberText, HasNoLeadingZeros) {

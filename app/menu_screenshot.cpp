@@ -1,0 +1,113 @@
+// corvane-menu-screenshot OUT.png: renders the main window after a short collection run on the
+// in-process sandbox with the result list's context menu open on a row, and saves it as a PNG.
+// scripts/screenshots runs it offscreen.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QTableView>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/collection_run.h"
+#include "platform/files.h"
+#include "qt/main_window.h"
+#include "qt/result_list_menu.h"
+#include "qt/result_list_model.h"
+#include "sim/sandbox_server.h"
+#include "sim/sandbox_sign_in.h"
+#include "state/main_form.h"
+#include "state/shared_state.h"
+#include "text/charset.h"
+#include "web/cookie_text.h"
+
+namespace {
+
+// Lets queued refreshes and paints land.
+void Settle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  using namespace corvane;
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 2) {
+    std::cerr << "usage: corvane-menu-screenshot OUT.png\n";
+    return 2;
+  }
+
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  state::Configuration configuration;
+  configuration.publisherHost = sandbox.PublisherHost();
+  configuration.loginHost = sandbox.LoginHost();
+  configuration.filterListHost = sandbox.FilterListHost();
+  const auto directory = std::filesystem::temp_directory_path() / "corvane-menu-screenshot";
+  std::filesystem::create_directories(directory / "data");
+  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
+  configuration.programDirectory = directory;
+
+  state::SharedState state(configuration);
+  state.sessionCookies = sim::SignInToSandbox(sandbox, state.webClient);
+  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
+  if (state.sessionToken.empty()) {
+    std::cerr << "corvane-menu-screenshot: signing in to the sandbox failed\n";
+    return 1;
+  }
+
+  state::MainForm form;
+  qt::MainWindow window(state, form);
+  form.编辑框_关键词.SetText(text::T("连衣裙"));
+  form.编辑框_页数.SetText("1");
+  form.编辑框_佣金过滤1.SetText("5");
+  form.编辑框_佣金过滤2.SetText("50");
+  form.按钮_开始采集.Click();
+  QElapsedTimer clock;
+  clock.start();
+  while (!form.按钮_开始采集.IsEnabled() && clock.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  engine::JoinCollection(state);
+  // The commission filter narrows the list, as a publisher would before opening items.
+  form.按钮_佣金过滤.Click();
+  Settle(300);
+  QTableView* view = window.ResultView();
+  const int row = 3;
+  if (window.ResultModel()->rowCount() <= row) {
+    std::cerr << "corvane-menu-screenshot: the run left too few rows\n";
+    return 1;
+  }
+
+  // A right-click on a row, as the window system delivers it.
+  const QPoint pos = view->visualRect(view->model()->index(row, 1)).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+  QApplication::sendEvent(view->viewport(), &event);
+  QMenu* menu = window.ResultMenu()->Menu();
+  menu->setActiveAction(menu->actions().value(1));  // the pointer rests on "复制链接"
+  Settle(300);
+  if (!menu->isVisible()) {
+    std::cerr << "corvane-menu-screenshot: the menu did not open\n";
+    return 1;
+  }
+
+  // The menu is a window of its own: draw it over the window where it stands.
+  QPixmap shot = window.grab();
+  {
+    QPainter painter(&shot);
+    painter.drawPixmap(window.mapFromGlobal(menu->geometry().topLeft()), menu->grab());
+  }
+  if (!shot.save(arguments[1], "PNG")) {
+    std::cerr << "corvane-menu-screenshot: cannot write " << arguments[1].toStdString() << "\n";
+    return 1;
+  }
+  std::cout << "corvane-menu-screenshot: menu on row " << row + 1 << ", saved "
+            << arguments[1].toStdString() << "\n";
+  return 0;
+}

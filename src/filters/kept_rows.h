@@ -1,0 +1,23 @@
+// The one way the filters narrow the result list: the rows to keep are chosen from the column
+// mirrors, rebuilt in order, renumbered from 1 and mirrored again, all under
+// state.resultsMutex, so a running collection's pages and a filter never interleave. The list
+// changes in one step (a new generation), so a view resets once.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "state/main_form.h"
+#include "state/shared_state.h"
+
+namespace corvane::filters {
+
+// Whether row `row` of the mirrors stays; called with state.resultsMutex held, so it must not
+// take it again.
+using KeepRow = std::function<bool(const state::ResultColumns& columns, std::size_t row)>;
+
+// Rebuilds the list from the mirrors with the rows that `keep` accepts, then refreshes the
+// mirrors. Does not touch the seen titles.
+void KeepRows(state::SharedState& state, state::MainForm& form, const KeepRow& keep);
+
+}  // namespace corvane::filters

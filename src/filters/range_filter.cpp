@@ -1,0 +1,75 @@
+#include "filters/range_filter.h"
+
+#include "filters/kept_rows.h"
+#include "text/charset.h"
+#include "text/cp936.h"
+
+namespace corvane::filters {
+
+using text::T;
+
+namespace {
+
+// A bound read from one box: nothing for a blank box, an error for a text that is no number.
+struct Bound {
+  bool valid = true;
+  std::optional<double> value;
+};
+
+Bound ReadBound(std::string_view text) {
+  if (text::Trim(text).empty()) return {};
+  const std::optional<double> value = text::ToDecimal(text);
+  return {value.has_value(), value};
+}
+
+// One range filter click: `name` is the filter's name in the status texts.
+void FilterByRange(state::SharedState& state, state::MainForm& form, int column,
+                   const ui::EditBox& lowBox, const ui::EditBox& highBox, const char* name) {
+  ui::StatusBar& status = form.状态条1;
+  const std::optional<ValueRange> range = ReadValueRange(lowBox.Text(), highBox.Text());
+  if (!range) {
+    status.SetStatusText(state::kStatusTask, T("请输入正确的数字！"));
+    return;
+  }
+  status.SetStatusText(state::kStatusTask, T("正在进行") + T(name) + T("，请稍候......"));
+  ApplyRangeFilter(state, form, column, *range);
+  status.SetStatusText(state::kStatusTask, T(name) + T("完成！"));
+  status.SetStatusText(
+      state::kStatusCount,
+      T("过滤后还有：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝！"));
+}
+
+}  // namespace
+
+std::optional<ValueRange> ReadValueRange(std::string_view lowText, std::string_view highText) {
+  const Bound low = ReadBound(lowText);
+  const Bound high = ReadBound(highText);
+  if (!low.valid || !high.valid) return std::nullopt;
+  return ValueRange{low.value, high.value};
+}
+
+void ApplyRangeFilter(state::SharedState& state, state::MainForm& form, int column,
+                      const ValueRange& range) {
+  const int mirror = column - 1;
+  if (mirror < 0 || mirror >= state::kResultColumnCount) return;
+  const bool bounded = range.IsBounded();
+  KeepRows(state, form, [&](const state::ResultColumns& columns, std::size_t row) {
+    if (!bounded) return true;
+    const state::TextColumn& cells = columns[mirror];
+    if (row >= cells.size()) return false;
+    const std::optional<double> value = text::ToDecimal(cells[row]);
+    return value && range.Contains(*value);
+  });
+}
+
+void FilterByCommission(state::SharedState& state, state::MainForm& form) {
+  FilterByRange(state, form, kColumnCommission, form.编辑框_佣金过滤1, form.编辑框_佣金过滤2,
+                "佣金过滤");
+}
+
+void FilterByPaidCommission(state::SharedState& state, state::MainForm& form) {
+  FilterByRange(state, form, kColumnPaidCommission, form.编辑框_佣金过滤3, form.编辑框_佣金过滤4,
+                "支出过滤");
+}
+
+}  // namespace corvane::filters

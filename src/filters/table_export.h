@@ -1,0 +1,37 @@
+// The table export: every row of the result list with its eight columns, the column titles
+// first, as CSV for spreadsheet programs. The window's "导出表格…" and the collector's --csv
+// write these same bytes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "state/configuration.h"
+#include "state/main_form.h"
+#include "ui/file_dialog.h"
+#include "ui/report_list.h"
+
+namespace corvane::filters {
+
+// A UTF-8 byte-order mark (so spreadsheet programs read the Chinese texts), then one line of
+// `titles` and one per row, cells converted from CP936 to UTF-8; RFC 4180 quoting, CR LF
+// line ends.
+std::string CsvText(const std::vector<std::string>& titles,
+                    const std::vector<std::vector<std::string>>& rows);
+
+// The list's column titles and all its rows, read in one step, as CsvText.
+std::string TableCsvText(const ui::ReportList& list);
+
+// The save dialog of the table export: a CSV file, proposed as "采集宝贝.csv".
+class TableExportDialog : public ui::FileDialog {
+ public:
+  TableExportDialog();
+};
+
+// Asks with `dialog` (opening in the program directory) and writes the table to the file
+// chosen. A failed write says "导出表格失败！" in status part 0; a cancel does nothing.
+void ExportTable(const state::Configuration& configuration, ui::FileDialog& dialog,
+                 state::MainForm& form);
+
+}  // namespace corvane::filters
