@@ -6,7 +6,9 @@ namespace corvane::sim {
 namespace {
 
 std::string Page(std::string_view title, std::string_view body) {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>";
+  std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+      "<style>body{font:14px sans-serif;margin:12px}h1{font-size:18px;margin:0 0 8px}"
+      "p{margin:6px 0}.error{color:#c00}</style><title>";
   html += HtmlEscape(title);
   html += "</title></head>\n<body>\n";
   html += body;
@@ -43,7 +45,8 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
-std::string LoginFormHtml(std::string_view error, std::string_view userName) {
+std::string LoginFormHtml(std::string_view error, std::string_view userName,
+                          std::string_view redirectTarget) {
   std::string body = "<h1>沙盒联盟 · 登录</h1>\n";
   if (!error.empty()) body += "<p class=\"error\" id=\"error\">" + HtmlEscape(error) + "</p>\n";
   body +=
@@ -54,8 +57,11 @@ std::string LoginFormHtml(std::string_view error, std::string_view userName) {
       "\"></p>\n"
       "<p><label for=\"password\">密码：</label>"
       "<input type=\"password\" id=\"password\" name=\"password\"></p>\n"
+      "<input type=\"hidden\" name=\"redirectURL\" value=\"" +
+      HtmlEscape(redirectTarget) +
+      "\">\n"
       "<p><button type=\"submit\" id=\"submit\">登录</button></p>\n"
-      "</form>\n<p>沙盒环境：任意非空账户名均可登录，密码不作检查。</p>";
+      "</form>\n<p>沙盒环境：任意非空的账户名和密码均可登录。</p>";
   return Page("登录", body);
 }
 

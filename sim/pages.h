@@ -12,8 +12,10 @@ inline constexpr std::string_view kFilterKeywordsUtf8 = "二手|高仿|a货|清�
 
 std::string HtmlEscape(std::string_view text);
 
-// The sign-in form; `error` (may be empty) is shown above it.
-std::string LoginFormHtml(std::string_view error, std::string_view userName);
+// The sign-in form; `error` (may be empty) is shown above it, `redirectTarget` (may be empty)
+// is posted with it.
+std::string LoginFormHtml(std::string_view error, std::string_view userName,
+                          std::string_view redirectTarget = {});
 
 // The publisher's front page: who is signed in, or a link to the sign-in page.
 std::string PublisherHomeHtml(const std::string* userName, std::string_view loginUrl);

@@ -33,6 +33,9 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::string_view kPublisherName = "pub.sandbox.localhost";
 constexpr std::string_view kLoginName = "login.sandbox.localhost";
 constexpr std::string_view kFilterListName = "www.sandbox.localhost";
+constexpr std::string_view kSellerName = "sell.sandbox.localhost";
+// The page the sign-in form's redirectURL names on the seller host.
+constexpr std::string_view kSellerPagePath = "/auction/merchandise/auction_list.htm";
 constexpr std::string_view kCookieDomainSuffix = ".sandbox.localhost";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kJson = "application/json;charset=UTF-8";
@@ -42,7 +45,7 @@ constexpr std::uint64_t kRenewEvery = 5;
 constexpr int kSilentMs = 10 * 60 * 1000;
 constexpr std::uint64_t kHttpOnlyRenewEvery = 10;
 
-enum class HostKind { kPublisher, kLogin, kFilterList, kUnknown, kAbsent };
+enum class HostKind { kPublisher, kLogin, kFilterList, kSeller, kUnknown, kAbsent };
 
 // The Host header's name, lower-case and without the port.
 HostKind HostOf(const httplib::Request& request) {
@@ -61,6 +64,7 @@ HostKind HostOf(const httplib::Request& request) {
   }
   if (host == kLoginName) return HostKind::kLogin;
   if (host == kFilterListName) return HostKind::kFilterList;
+  if (host == kSellerName) return HostKind::kSeller;
   return HostKind::kUnknown;
 }
 
@@ -115,6 +119,11 @@ struct SandboxServer::Impl {
   void LoginSubmit(const httplib::Request& request, httplib::Response& response);
   void Callback(const httplib::Request& request, httplib::Response& response);
   void Home(const httplib::Request& request, httplib::Response& response);
+  void SellerPage(const httplib::Request& request, httplib::Response& response);
+  // Where the callback sends the browser: the form's redirect target when it is the seller
+  // page of this sandbox (with a ticket that signs the seller host in), else the publisher's
+  // front page.
+  std::string AfterSignIn(std::string_view redirectTarget, const std::string& userName);
   void FilterList(const httplib::Request& request, httplib::Response& response);
   std::shared_ptr<sim::Session> SessionOf(const httplib::Request& request) const;
   // False when Stop() began during the wait.
@@ -161,11 +170,15 @@ void SandboxServer::Impl::Route() {
             [this](const httplib::Request& rq, httplib::Response& rs) { LoginSubmit(rq, rs); });
   http.Get("/sandbox/callback",
            [this](const httplib::Request& rq, httplib::Response& rs) { Callback(rq, rs); });
+  http.Get(std::string(kSellerPagePath),
+           [this](const httplib::Request& rq, httplib::Response& rs) { SellerPage(rq, rs); });
   http.Get("/keywords/guolv.txt",
            [this](const httplib::Request& rq, httplib::Response& rs) { FilterList(rq, rs); });
   http.Get("/", [this](const httplib::Request& rq, httplib::Response& rs) {
     if (HostOf(rq) == HostKind::kLogin) {
       LoginForm(rq, rs);
+    } else if (HostOf(rq) == HostKind::kSeller) {
+      SellerPage(rq, rs);
     } else {
       Home(rq, rs);
     }
@@ -318,7 +331,7 @@ void SandboxServer::Impl::LoginForm(const httplib::Request& request, httplib::Re
   if (HostOf(request) != HostKind::kLogin && HostOf(request) != HostKind::kAbsent) {
     return WrongHost(response, kLoginName);
   }
-  response.set_content(LoginFormHtml("", ""), kHtml);
+  response.set_content(LoginFormHtml("", "", request.get_param_value("redirectURL")), kHtml);
 }
 
 void SandboxServer::Impl::LoginSubmit(const httplib::Request& request,
@@ -330,14 +343,30 @@ void SandboxServer::Impl::LoginSubmit(const httplib::Request& request,
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!userName.empty() && blank(userName.back())) userName.pop_back();
   userName.erase(userName.begin(), std::find_if_not(userName.begin(), userName.end(), blank));
-  if (userName.empty()) {
-    response.set_content(LoginFormHtml("请输入账户名。", ""), kHtml);
+  if (!text::IsValidUtf8(userName)) userName = text::Cp936ToUtf8(userName);
+  const std::string redirectTarget = request.get_param_value("redirectURL");
+  if (userName.empty() || request.get_param_value("password").empty()) {
+    response.set_content(
+        LoginFormHtml(userName.empty() ? "请输入账户名。" : "请输入密码。", userName, redirectTarget),
+        kHtml);
     return;
   }
-  if (!text::IsValidUtf8(userName)) userName = text::Cp936ToUtf8(userName);
   const std::string ticket = sessions.IssueTicket(userName);
   response.set_header("Set-Cookie", "login_sid=" + ticket.substr(3, 16) + "; Path=/; HttpOnly");
-  response.set_redirect("http://" + Host(kPublisherName) + "/sandbox/callback?ticket=" + ticket);
+  std::string callback = "http://" + Host(kPublisherName) + "/sandbox/callback?ticket=" + ticket;
+  if (!redirectTarget.empty()) {
+    callback += "&redirect=" + text::PercentEncode(redirectTarget, [](unsigned char c) {
+      return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
+    });
+  }
+  response.set_redirect(callback);
+}
+
+std::string SandboxServer::Impl::AfterSignIn(std::string_view redirectTarget,
+                                             const std::string& userName) {
+  const std::string sellerPage = "http://" + Host(kSellerName) + std::string(kSellerPagePath);
+  if (redirectTarget != sellerPage) return "http://" + Host(kPublisherName) + "/";
+  return sellerPage + "?ticket=" + sessions.IssueTicket(userName);
 }
 
 void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Response& response) {
@@ -354,7 +383,26 @@ void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Res
   response.set_header("Set-Cookie", "cookie2=" + session->id + "; Path=/; HttpOnly");
   response.set_header("Set-Cookie", "_tb_token_=" + session->token + "; Path=/");
   response.set_header("Set-Cookie", "t=" + RenewalValue(*session, 0, 1) + "; Path=/");
-  response.set_redirect("http://" + Host(kPublisherName) + "/");
+  response.set_redirect(AfterSignIn(request.get_param_value("redirect"), session->userName));
+}
+
+void SandboxServer::Impl::SellerPage(const httplib::Request& request,
+                                     httplib::Response& response) {
+  if (HostOf(request) != HostKind::kSeller && HostOf(request) != HostKind::kAbsent) {
+    return WrongHost(response, kSellerName);
+  }
+  // The ticket of a fresh sign-in opens a session of the seller host; later visits show it.
+  std::shared_ptr<sim::Session> session = SessionOf(request);
+  if (request.has_param("ticket")) {
+    if (auto opened = sessions.RedeemTicket(request.get_param_value("ticket"))) {
+      session = opened;
+      response.set_header("Set-Cookie", "cookie2=" + session->id + "; Path=/; HttpOnly");
+    }
+  }
+  response.set_content(
+      PublisherHomeHtml(session ? &session->userName : nullptr,
+                        "http://" + Host(kLoginName) + "/member/login.jhtml"),
+      kHtml);
 }
 
 void SandboxServer::Impl::Home(const httplib::Request& request, httplib::Response& response) {
@@ -449,6 +497,9 @@ std::string SandboxServer::LoginHost() const {
 }
 std::string SandboxServer::FilterListHost() const {
   return impl_->Host(kFilterListName);
+}
+std::string SandboxServer::SellerHost() const {
+  return impl_->Host(kSellerName);
 }
 std::string SandboxServer::BaseUrl() const {
   return "http://" + PublisherHost();

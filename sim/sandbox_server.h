@@ -6,6 +6,12 @@
 //   pub.sandbox.localhost:PORT    GET /items/search.json, /sandbox/callback, /
 //                                 (127.0.0.1:PORT and localhost:PORT count as this host)
 //   www.sandbox.localhost:PORT    GET /keywords/guolv.txt
+//   sell.sandbox.localhost:PORT   GET /auction/merchandise/auction_list.htm, / (who is signed in)
+//
+// Signing in: the form (with the redirectURL of its query as a hidden field) posts to the
+// login host, which redirects to the publisher's callback; the callback sets the session
+// cookies of the publisher host (cookie2 HttpOnly, _tb_token_, t) and redirects to the
+// seller page named by redirectURL, which then shows the signed-in user.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +45,7 @@ class SandboxServer {
   std::string PublisherHost() const;   // "pub.sandbox.localhost:PORT"
   std::string LoginHost() const;       // "login.sandbox.localhost:PORT"
   std::string FilterListHost() const;  // "www.sandbox.localhost:PORT"
+  std::string SellerHost() const;      // "sell.sandbox.localhost:PORT"
   std::string BaseUrl() const;         // "http://pub.sandbox.localhost:PORT"
   std::string LoginUrl() const;        // the sign-in form
   std::string FilterListUrl() const;   // the filter keyword list

@@ -27,6 +27,7 @@ std::string SandboxTest::HostHeader(const std::string& host) const {
   if (host == "pub") return server_.PublisherHost();
   if (host == "login") return server_.LoginHost();
   if (host == "www") return server_.FilterListHost();
+  if (host == "sell") return server_.SellerHost();
   return host;
 }
 

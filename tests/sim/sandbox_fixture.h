@@ -31,7 +31,7 @@ class SandboxTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
-  // GET on the given host ("pub", "login", "www" or a literal host) with optional cookies.
+  // GET on the given host ("pub", "login", "www", "sell" or a literal host) with optional cookies.
   httplib::Result Get(const std::string& path, const std::string& host,
                       const std::string& cookies = "");
   httplib::Result Search(std::string_view keyword, int page, const Filters& filters = {});

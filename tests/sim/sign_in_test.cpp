@@ -44,15 +44,69 @@ TEST_F(SignInTest, ServesTheFormOnTheLoginHost) {
   EXPECT_EQ(Get("/member/login.jhtml", "pub")->status, 404);
 }
 
-TEST_F(SignInTest, EmptyUserNameShowsTheFormAgain) {
-  for (const std::string form : {"username=&password=x", "username=+%20&password=", "password=x"}) {
-    const httplib::Result result = Submit(server_, form);
+TEST_F(SignInTest, AnEmptyFieldShowsTheFormAgain) {
+  const struct {
+    const char* form;
+    const char* message;
+  } cases[] = {
+      {"username=&password=x", "请输入账户名"},
+      {"username=+%20&password=", "请输入账户名"},
+      {"password=x", "请输入账户名"},
+      {"username=ab&password=", "请输入密码"},
+      {"username=ab", "请输入密码"},
+  };
+  for (const auto& c : cases) {
+    const httplib::Result result = Submit(server_, c.form);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200) << form;
-    EXPECT_FALSE(result->has_header("Location")) << form;
-    EXPECT_THAT(result->body, HasSubstr("请输入账户名")) << form;
-    EXPECT_THAT(result->body, HasSubstr("name=\"username\"")) << form;
+    EXPECT_EQ(result->status, 200) << c.form;
+    EXPECT_FALSE(result->has_header("Location")) << c.form;
+    EXPECT_FALSE(result->has_header("Set-Cookie")) << c.form;
+    EXPECT_THAT(result->body, HasSubstr(c.message)) << c.form;
+    EXPECT_THAT(result->body, HasSubstr("name=\"username\"")) << c.form;
   }
+}
+
+// The browser's way: the program's sign-in URL names the seller page as redirect target; the
+// form carries it, and after the publisher's callback the browser lands there, signed in.
+TEST_F(SignInTest, SignInFromTheProgramsUrlLandsOnTheSellerPageSignedIn) {
+  const std::string sellerPage =
+      "http://" + server_.SellerHost() + "/auction/merchandise/auction_list.htm";
+  const httplib::Result form = Get(
+      "/member/login.jhtml?style=minisimple&from=alimama&redirectURL=" + PercentEncoded(sellerPage) +
+          "&qq-pf-to=pcqq.c2c",
+      "login");
+  ASSERT_TRUE(form);
+  EXPECT_THAT(form->body, HasSubstr("name=\"redirectURL\" value=\"" + sellerPage + "\""));
+
+  const httplib::Result submitted =
+      Submit(server_, "username=ab&password=x&redirectURL=" + PercentEncoded(sellerPage));
+  ASSERT_TRUE(submitted);
+  const std::string location = submitted->get_header_value("Location");
+  const httplib::Result callback = Get(location.substr(location.find("/sandbox/")), "pub");
+  ASSERT_TRUE(callback);
+  EXPECT_EQ(callback->get_header_value_count("Set-Cookie"), 3u);
+  const std::string landing = callback->get_header_value("Location");
+  ASSERT_THAT(landing, ::testing::StartsWith(sellerPage + "?ticket="));
+
+  const httplib::Result seller = Get(landing.substr(landing.find("/auction/")), "sell");
+  ASSERT_TRUE(seller);
+  EXPECT_EQ(seller->status, 200);
+  EXPECT_THAT(seller->body, HasSubstr("已登录"));
+  EXPECT_THAT(seller->body, HasSubstr("ab"));
+  const std::string cookie = seller->get_header_value("Set-Cookie");
+  ASSERT_THAT(cookie, ::testing::MatchesRegex("cookie2=[0-9a-f]+; Path=/; HttpOnly"));
+  // The seller host keeps its own session; a ticket is good once; a stranger is not signed in.
+  EXPECT_THAT(Get("/", "sell", cookie.substr(0, cookie.find(';')))->body, HasSubstr("已登录"));
+  EXPECT_THAT(Get(landing.substr(landing.find("/auction/")), "sell")->body, HasSubstr("未登录"));
+  EXPECT_EQ(Get("/auction/merchandise/auction_list.htm", "pub")->status, 404);
+}
+
+TEST_F(SignInTest, ARedirectTargetElsewhereLandsOnThePublisherPage) {
+  const httplib::Result submitted =
+      Submit(server_, "username=ab&password=x&redirectURL=http%3A%2F%2Fevil.example%2F");
+  const std::string location = submitted->get_header_value("Location");
+  const httplib::Result callback = Get(location.substr(location.find("/sandbox/")), "pub");
+  EXPECT_EQ(callback->get_header_value("Location"), server_.BaseUrl() + "/");
 }
 
 TEST_F(SignInTest, SignInLeavesCookiesThatMakeASearchSucceed) {
@@ -98,7 +152,7 @@ TEST_F(SignInTest, SignInLeavesCookiesThatMakeASearchSucceed) {
 }
 
 TEST_F(SignInTest, UserNamesAreEscapedOnThePage) {
-  const httplib::Result submitted = Submit(server_, "username=%3Cb%3Ex%3C%2Fb%3E");
+  const httplib::Result submitted = Submit(server_, "username=%3Cb%3Ex%3C%2Fb%3E&password=x");
   const std::string location = submitted->get_header_value("Location");
   const httplib::Result callback = Get(location.substr(location.find("/sandbox/")), "pub");
   const std::string cookie = callback->get_header_value("Set-Cookie", 0);
