@@ -1,20 +1,18 @@
-// corvane, the desktop program: the main window on a session. `--sandbox` starts the sandbox
-// platform in-process and signs in to it the way the collector does; without it the window
-// opens on an empty session.
+// corvane, the desktop program: the sign-in window, then the main window on the session the
+// user confirmed. `--sandbox` starts the sandbox platform in-process and points every host at
+// it, so the program can be tried without an account.
 #include <QApplication>
 #include <QStringList>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "qt/main_window.h"
+#include "qt/desktop_program.h"
+#include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
-#include "sim/sandbox_sign_in.h"
 #include "state/configuration.h"
-#include "state/main_form.h"
-#include "state/shared_state.h"
-#include "web/cookie_text.h"
 
 namespace {
 
@@ -22,33 +20,104 @@ constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 
 const char kUsage[] =
-    "usage: corvane [--sandbox]\n"
-    "  --sandbox  start the sandbox platform in-process and open the window signed in to it\n";
+    "usage: corvane [--sandbox] [--publisher-host H] [--sign-in-url-base URL] [--seller-host H]\n"
+    "               [--filter-list-url URL]\n"
+    "Opens the sign-in page of the affiliate platform; after 确认授权 the main window collects\n"
+    "on the session signed in.\n"
+    "  --sandbox                 start the sandbox platform in-process and use it for everything\n"
+    "  --publisher-host H        host[:port] of the item-search service (pub.alimama.com)\n"
+    "  --sign-in-url-base URL    scheme and host of the sign-in page (https://login.taobao.com)\n"
+    "  --seller-host H           host[:port] the sign-in page returns to (sell.taobao.com)\n"
+    "  --filter-list-url URL     the online filter keyword list, or its server's URL\n"
+    "  -h, --help                this text\n"
+    "  --version                 the program's version\n"
+    "The environment variables CORVANE_PUBLISHER_HOST, CORVANE_SIGN_IN_URL_BASE,\n"
+    "CORVANE_SELLER_HOST, CORVANE_FILTER_LIST_URL and CORVANE_PROGRAM_DIR set the same values;\n"
+    "an option wins over the environment.\n";
+
+struct Options {
+  bool sandbox = false;
+  bool help = false;
+  bool version = false;
+  std::map<std::string, std::string> values;  // option name -> value
+};
+
+bool IsSignInUrlBase(const std::string& value) {
+  return corvane::state::IsHttpUrl(value) &&
+         value.find('/', value.find("://") + 3) == std::string::npos;
+}
+
+// Our options, checked before the application object exists so that a mistyped one is
+// reported even where no display can be opened. Single-dash options other than -h are Qt's
+// (-platform ...).
+Options ParseOptions(int argc, char* argv[]) {
+  using corvane::state::IsHostAndPort;
+  using corvane::state::IsHttpUrl;
+  const std::map<std::string, std::pair<bool (*)(const std::string&), const char*>> valued = {
+      {"--publisher-host", {[](const std::string& v) { return IsHostAndPort(v); }, "HOST[:PORT]"}},
+      {"--seller-host", {[](const std::string& v) { return IsHostAndPort(v); }, "HOST[:PORT]"}},
+      {"--sign-in-url-base", {IsSignInUrlBase, "http(s)://HOST[:PORT]"}},
+      {"--filter-list-url", {[](const std::string& v) { return IsHttpUrl(v); }, "an http(s) URL"}},
+  };
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::optional<std::string> value;
+    if (const std::size_t equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+      argument.resize(equals);
+    }
+    if (const auto option = valued.find(argument); option != valued.end()) {
+      if (!value) {
+        if (i + 1 == argc) throw std::invalid_argument(argument + " needs a value");
+        value = argv[++i];
+      }
+      const auto& [valid, form] = option->second;
+      if (!valid(*value)) {
+        throw std::invalid_argument(argument + " takes " + form + ", not \"" + *value + "\"");
+      }
+      options.values[argument] = *value;
+    } else if (argument == "--sandbox" && !value) {
+      options.sandbox = true;
+    } else if ((argument == "--help" || argument == "-h") && !value) {
+      options.help = true;
+    } else if (argument == "--version" && !value) {
+      options.version = true;
+    } else if (argument.starts_with("--") || !argument.starts_with("-")) {
+      throw std::invalid_argument("unknown argument \"" + std::string(argv[i]) + "\"");
+    }
+  }
+  if (options.sandbox && !options.values.empty()) {
+    throw std::invalid_argument("--sandbox chooses its own hosts; drop " +
+                                options.values.begin()->first);
+  }
+  return options;
+}
 
 }  // namespace
 
-// Our options are checked before the application object exists, so that a mistyped one is
-// reported even where no display can be opened. Single-dash options are Qt's (-platform ...);
-// whatever Qt does not take is refused afterwards.
 int main(int argc, char* argv[]) {
   using namespace corvane;
-  bool useSandbox = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--sandbox") {
-      useSandbox = true;
-    } else if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (argument.rfind("--", 0) == 0 || argument.rfind('-', 0) != 0) {
-      std::cerr << "corvane: unknown argument \"" << argument << "\"\n" << kUsage;
-      return kExitBadInput;
-    }
+  Options options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const std::invalid_argument& problem) {
+    std::cerr << "corvane: " << problem.what() << "\n" << kUsage;
+    return kExitBadInput;
   }
+  if (options.help || options.version) {
+    std::cout << (options.help ? std::string(kUsage) : "corvane " CORVANE_VERSION "\n");
+    return 0;
+  }
+
+  qt::PrepareBrowserEnvironment();
   QApplication app(argc, argv);
+  // Whatever Qt did not take is refused.
   const QStringList arguments = QApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] != QLatin1String("--sandbox")) {
+    if (arguments[i].startsWith(QLatin1Char('-')) && !arguments[i].startsWith(QLatin1String("--")) &&
+        arguments[i] != QLatin1String("-h")) {
       std::cerr << "corvane: unknown argument \"" << arguments[i].toStdString() << "\"\n" << kUsage;
       return kExitBadInput;
     }
@@ -56,32 +125,26 @@ int main(int argc, char* argv[]) {
 
   state::Configuration configuration;
   state::ApplyEnvironment(configuration);
+  const auto set = [&](const char* option, std::string& target) {
+    if (const auto given = options.values.find(option); given != options.values.end()) {
+      target = given->second;
+    }
+  };
+  set("--publisher-host", configuration.publisherHost);
+  set("--sign-in-url-base", configuration.signInUrlBase);
+  set("--seller-host", configuration.sellerHost);
+  set("--filter-list-url", configuration.filterListUrl);
+
   std::optional<sim::SandboxServer> sandbox;
-  try {
-    if (useSandbox) {
+  if (options.sandbox) {
+    try {
       sandbox.emplace();
       sandbox->Start();
-      configuration.publisherHost = sandbox->PublisherHost();
-      configuration.loginHost = sandbox->LoginHost();
-      configuration.filterListHost = sandbox->FilterListHost();
-    }
-  } catch (const std::runtime_error& problem) {
-    std::cerr << "corvane: the sandbox could not start: " << problem.what() << "\n";
-    return kExitFailed;
-  }
-
-  state::SharedState state(configuration);
-  if (sandbox) {
-    state.sessionCookies = sim::SignInToSandbox(*sandbox, state.webClient);
-    state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
-    if (state.sessionToken.empty()) {
-      std::cerr << "corvane: signing in to the sandbox failed\n";
+    } catch (const std::runtime_error& problem) {
+      std::cerr << "corvane: the sandbox could not start: " << problem.what() << "\n";
       return kExitFailed;
     }
+    sim::PointAtSandbox(configuration, *sandbox);
   }
-
-  state::MainForm form;
-  // The window stops and joins a run when it closes, before the form and the state go.
-  qt::MainWindow window(state, form);
-  return QApplication::exec();
+  return qt::RunDesktopProgram(configuration);
 }

@@ -16,6 +16,7 @@
 #include "qt/main_window.h"
 #include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
+#include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
@@ -46,9 +47,7 @@ int main(int argc, char* argv[]) {
   sim::SandboxServer sandbox;
   sandbox.Start();
   state::Configuration configuration;
-  configuration.publisherHost = sandbox.PublisherHost();
-  configuration.loginHost = sandbox.LoginHost();
-  configuration.filterListHost = sandbox.FilterListHost();
+  sim::PointAtSandbox(configuration, sandbox);
   const auto directory = std::filesystem::temp_directory_path() / "corvane-menu-screenshot";
   std::filesystem::create_directories(directory / "data");
   platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));

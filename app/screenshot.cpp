@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "qt/main_window.h"
 #include "qt/result_list_model.h"
+#include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
@@ -31,9 +32,7 @@ int main(int argc, char* argv[]) {
   sim::SandboxServer sandbox;
   sandbox.Start();
   state::Configuration configuration;
-  configuration.publisherHost = sandbox.PublisherHost();
-  configuration.loginHost = sandbox.LoginHost();
-  configuration.filterListHost = sandbox.FilterListHost();
+  sim::PointAtSandbox(configuration, sandbox);
   // The keyword record and the filter keyword file of this run lie in a folder of their own.
   const auto directory = std::filesystem::temp_directory_path() / "corvane-screenshot";
   std::filesystem::create_directories(directory / "data");

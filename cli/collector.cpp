@@ -23,6 +23,7 @@
 #include "filters/link_export.h"
 #include "filters/table_export.h"
 #include "platform/files.h"
+#include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
@@ -348,8 +349,8 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
 
     // Every input is read and every output checked before the first request.
     if (options.fetchFilterList) {
-      if (!options.sandbox && configuration.filterListHost.empty()) {
-        throw BadInput("--fetch-filter-list needs the list's server: set CORVANE_FILTER_LIST_HOST");
+      if (!options.sandbox && configuration.filterListUrl.empty()) {
+        throw BadInput("--fetch-filter-list needs the list's URL: set CORVANE_FILTER_LIST_URL");
       }
       std::error_code error;
       const fs::path folder = filters::FilterKeywordFile(configuration).parent_path();
@@ -405,9 +406,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     if (options.sandbox) {
       sandbox.emplace();
       sandbox->Start();
-      configuration.publisherHost = sandbox->PublisherHost();
-      configuration.loginHost = sandbox->LoginHost();
-      configuration.filterListHost = sandbox->FilterListHost();
+      sim::PointAtSandbox(configuration, *sandbox);
     }
 
     state::SharedState state(configuration);

@@ -7,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "state/configuration.h"
+
 namespace corvane::cli {
 
 const char* const kUsage =
@@ -108,23 +110,6 @@ std::filesystem::path FileName(const std::string& option, const std::string& val
   return value;
 }
 
-// HOST[:PORT]: a name or IPv4 address without scheme, path or blanks.
-bool IsHostAndPort(const std::string& value) {
-  const auto colon = value.find(':');
-  const std::string host = value.substr(0, colon);
-  if (host.empty() || host.front() == '.' || host.front() == '-') return false;
-  for (unsigned char c : host) {
-    if (!std::isalnum(c) && c != '.' && c != '-') return false;
-  }
-  if (colon == std::string::npos) return true;
-  try {
-    ParseInteger("port", value.substr(colon + 1), 1, 65535);
-  } catch (const std::invalid_argument&) {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -147,7 +132,7 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       {"--cookie-file", file(options.cookieFile)},
       {"--publisher-host",
        [&](const std::string&, const std::string& v) {
-         if (!IsHostAndPort(v)) {
+         if (!state::IsHostAndPort(v)) {
            throw std::invalid_argument("--publisher-host takes HOST[:PORT], not \"" + v + "\"");
          }
          options.publisherHost = v;

@@ -60,7 +60,7 @@ std::string LoginFormHtml(std::string_view error, std::string_view userName,
       "<input type=\"hidden\" name=\"redirectURL\" value=\"" +
       HtmlEscape(redirectTarget) +
       "\">\n"
-      "<p><button type=\"submit\" id=\"submit\">登录</button></p>\n"
+      "<p><button type=\"submit\" id=\"sign-in\">登录</button></p>\n"
       "</form>\n<p>沙盒环境：任意非空的账户名和密码均可登录。</p>";
   return Page("登录", body);
 }

@@ -20,8 +20,13 @@ constexpr std::size_t kMaxListBytes = std::size_t{4} << 20;
 }  // namespace
 
 std::string FilterKeywordUrl(const state::Configuration& configuration) {
-  if (configuration.filterListHost.empty()) return {};
-  return "http://" + configuration.filterListHost + "/keywords/guolv.txt";
+  const std::string& url = configuration.filterListUrl;
+  if (url.empty()) return {};
+  const std::size_t scheme = url.find("://");
+  const std::size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (path == std::string::npos) return url + "/keywords/guolv.txt";
+  if (path + 1 == url.size()) return url + "keywords/guolv.txt";
+  return url;
 }
 
 int CountFilterKeywords(std::string_view filterText) {

@@ -19,7 +19,8 @@
 
 namespace corvane::filters {
 
-// "http://" + the configured list server + "/keywords/guolv.txt"; empty without a server.
+// The configured list URL; a server's URL alone ("http://host[:port]") gets the list's path
+// "/keywords/guolv.txt". Empty when nothing is configured.
 std::string FilterKeywordUrl(const state::Configuration& configuration);
 
 // The number of "|"-separated keywords, empty ones included (a trailing bar adds none).

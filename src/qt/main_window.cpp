@@ -10,9 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTableView>
 
 #include "engine/collection_run.h"
@@ -22,6 +20,7 @@
 #include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
 #include "qt/save_dialog.h"
+#include "qt/window_frame.h"
 #include "text/charset.h"
 
 namespace corvane::qt {
@@ -29,16 +28,6 @@ namespace corvane::qt {
 using text::T;
 
 namespace {
-
-QFont ProgramFont(int pixelSize) {
-  QFont font;
-  // The CJK face that scripts/setup installs; the system's choice otherwise.
-  // The CJK face that scripts/setup installs; the system's choice where it is missing.
-  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-  font.setPixelSize(pixelSize);
-  font.setWeight(QFont::Normal);
-  return font;
-}
 
 template <typename Widget>
 Widget* Place(Widget* widget, const ui::Control& model, int left, int top, int width, int height) {
@@ -134,9 +123,7 @@ void ResultTableView::FollowRow(int row) {
 }
 
 MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, kFixedWindowFlags),
       state_(state),
       form_(form) {
   setObjectName(QStringLiteral("MainWindow"));
@@ -153,8 +140,7 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
       });
   BindSaveDialog(form_.通用对话框1, this);
   resultMenu_ = new ResultListMenu(resultView_, state_, form_);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  CloseOnEscape(*this);
   InitMainWindow();
 }
 
@@ -269,11 +255,7 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::InitMainWindow() {
-  if (const QScreen* screen = this->screen()) {
-    QRect placed = rect();
-    placed.moveCenter(screen->availableGeometry().center());
-    move(placed.topLeft());
-  }
+  CentreOnScreen(*this);
   show();
   auto& status = form_.状态条1;
   status.SetStatusText(state::kStatusTask, T("初始化......"));

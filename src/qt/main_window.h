@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "filters/filter_buttons.h"
+#include "qt/window_frame.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 
@@ -32,10 +33,10 @@ class ResultTableView : public QTableView {
   void FollowRow(int row);
 };
 
-// The window's client area. With a 3-pixel frame and a 22-pixel title bar (a fixed frame on
-// the desktop it was laid out for) the outer size is 1235 x 659.
-inline constexpr int kClientWidth = 1229;
-inline constexpr int kClientHeight = 631;
+// The window's client area: with the frame it was laid out for (window_frame.h) the outer
+// size is 1235 x 659.
+inline constexpr int kClientWidth = 1235 - kFrameWidth;
+inline constexpr int kClientHeight = 659 - kFrameHeight;
 // The status bar lies below the result list and the buttons (their bottom edge is 608).
 inline constexpr int kStatusBarTop = 608;
 

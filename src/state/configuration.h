@@ -6,14 +6,18 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace corvane::state {
 
 struct Configuration {
   std::string publisherHost = "pub.alimama.com";  // host[:port] of the item-search service
-  std::string loginHost = "login.taobao.com";
-  std::string sellerHost = "sell.taobao.com";
-  std::string filterListHost;  // the online filter keyword list has no live server
+  // Scheme and host of the marketplace's sign-in page (the sandbox serves it over http).
+  std::string signInUrlBase = "https://login.taobao.com";
+  std::string sellerHost = "sell.taobao.com";  // where the sign-in page sends the browser
+  // The online filter keyword list: its URL, or its server's ("http://host[:port]"), which
+  // then serves it at /keywords/guolv.txt. The list has no live server.
+  std::string filterListUrl;
   // A search answer that brings no byte for this long, or grows past this size, is abandoned
   // as a failed page; a slow answer that keeps arriving is never cut off.
   std::chrono::milliseconds searchStallLimit{60000};
@@ -25,8 +29,13 @@ struct Configuration {
   static std::filesystem::path ExecutableDirectory();
 };
 
-// Applies CORVANE_PUBLISHER_HOST, CORVANE_LOGIN_HOST, CORVANE_SELLER_HOST,
-// CORVANE_FILTER_LIST_HOST and CORVANE_PROGRAM_DIR where they are set and not empty.
+// "host" or "host:port" (port 1 to 65535), the form of the configured host values.
+bool IsHostAndPort(std::string_view value);
+// "http://" or "https://" followed by a host[:port] and, optionally, a path.
+bool IsHttpUrl(std::string_view value);
+
+// Applies CORVANE_PUBLISHER_HOST, CORVANE_SIGN_IN_URL_BASE, CORVANE_SELLER_HOST,
+// CORVANE_FILTER_LIST_URL and CORVANE_PROGRAM_DIR where they are set and not empty.
 void ApplyEnvironment(Configuration& configuration);
 
 }  // namespace corvane::state

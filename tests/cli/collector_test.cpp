@@ -435,13 +435,13 @@ TEST_F(CollectorTest, FetchFilterListFirst) {
   sandbox.Start();
   sim::SandboxServer closed;
   closed.Start();
-  const std::string closedHost = "127.0.0.1:" + std::to_string(closed.Port());
+  const std::string closedUrl = "http://127.0.0.1:" + std::to_string(closed.Port());
   closed.Stop();
-  setenv("CORVANE_FILTER_LIST_HOST", closedHost.c_str(), 1);
+  setenv("CORVANE_FILTER_LIST_URL", closedUrl.c_str(), 1);
   const Result failed =
       Collect({"--cookies", sandbox.CreateSession().cookies, "--publisher-host",
                sandbox.PublisherHost(), "--program-dir", Dir(), "--fetch-filter-list", "k"});
-  unsetenv("CORVANE_FILTER_LIST_HOST");
+  unsetenv("CORVANE_FILTER_LIST_URL");
   EXPECT_EQ(failed.exitCode, kExitFailed);
   EXPECT_THAT(failed.err, ::testing::HasSubstr("downloading the filter keyword list"));
   EXPECT_EQ(sandbox.SearchRequestCount(), 0u);

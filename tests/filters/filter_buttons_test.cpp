@@ -24,7 +24,7 @@ TEST(FilterButtons, EachButtonDoesItsJobWhileBound) {
   sandbox.Start();
   state::Configuration configuration;
   configuration.programDirectory = dir.Path();
-  configuration.filterListHost = sandbox.FilterListHost();
+  configuration.filterListUrl = sandbox.FilterListUrl();
   state::MainForm form;
   state::SharedState state(configuration, nullptr);
   {

@@ -47,7 +47,7 @@ class FilterKeywordFetchTest : public ::testing::Test {
                           res.set_content(bytes, "text/plain");
                         });
     server.Start();
-    configuration.filterListHost = "127.0.0.1:" + std::to_string(server.port());
+    configuration.filterListUrl = "http://127.0.0.1:" + std::to_string(server.port());
     configuration.programDirectory = dir.Path();
     std::filesystem::create_directories(dir.Path() / "data");
   }
@@ -80,7 +80,7 @@ class FilterKeywordFetchTest : public ::testing::Test {
 TEST_F(FilterKeywordFetchTest, TheSandboxListFillsTheBoxAndTheFile) {
   sim::SandboxServer sandbox;
   sandbox.Start();
-  configuration.filterListHost = sandbox.FilterListHost();
+  configuration.filterListUrl = sandbox.FilterListUrl();
   FetchFilterKeywords(configuration, form);
   const std::string list = T(sim::kFilterKeywordsUtf8);
   EXPECT_EQ(form.编辑框_过滤关键词.Text(), list);
@@ -128,7 +128,7 @@ TEST_F(FilterKeywordFetchTest, AFailedDownloadKeepsTheBoxAndTheFile) {
   FetchFilterKeywords(configuration, form);
   form.状态条1.SetStatusText(1, "count");
   testing::RefusingPort refusing;
-  const std::string live = configuration.filterListHost;
+  const std::string live = configuration.filterListUrl;
   const struct {
     const char* name;
     std::string host;
@@ -136,12 +136,12 @@ TEST_F(FilterKeywordFetchTest, AFailedDownloadKeepsTheBoxAndTheFile) {
   } cases[] = {
       {"404", live, 404},
       {"500", live, 500},
-      {"server down", "127.0.0.1:" + std::to_string(refusing.port()), 200},
+      {"server down", "http://127.0.0.1:" + std::to_string(refusing.port()), 200},
       {"no server configured", "", 200},
   };
   for (const auto& c : cases) {
     Serve("replaced", c.status);
-    configuration.filterListHost = c.host;
+    configuration.filterListUrl = c.host;
     FetchFilterKeywords(configuration, form);
     EXPECT_EQ(form.编辑框_过滤关键词.Text(), "kept|list") << c.name;
     EXPECT_EQ(FileText(), "kept|list") << c.name;

@@ -20,6 +20,7 @@
 
 #include "qt/main_window.h"
 #include "qt/qt_text.h"
+#include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
@@ -55,9 +56,7 @@ class WindowTest : public ::testing::Test {
     if (withSandbox) {
       sandbox_.emplace();
       sandbox_->Start();
-      configuration.publisherHost = sandbox_->PublisherHost();
-      configuration.loginHost = sandbox_->LoginHost();
-      configuration.filterListHost = sandbox_->FilterListHost();
+      sim::PointAtSandbox(configuration, *sandbox_);
     }
     state_ = std::make_unique<state::SharedState>(configuration);
     if (withSandbox) {
