@@ -54,7 +54,8 @@ const char* const kUsage =
     "  2    bad usage or bad input (nothing was requested)\n"
     "  3    the run ended but some pages failed (the other pages' rows are all written)\n"
     "  4    some pages failed because the session is not signed in\n"
-    "  130, 143  stopped by SIGINT or SIGTERM (the rows so far are written)\n";
+    "  130, 143  stopped by SIGINT or SIGTERM (the rows so far are written)\n"
+    "  141  standard output was closed (as with | head); the run stops quietly\n";
 
 #ifndef CORVANE_VERSION
 #define CORVANE_VERSION "unknown"

@@ -28,12 +28,13 @@ class FilterKeywordFetchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server.server().Get("/keywords/guolv.txt",
-                        [this](const httplib::Request&, httplib::Response& res) {
+                        [this](const httplib::Request& req, httplib::Response& res) {
                           std::string bytes;
                           int status;
                           bool hold;
                           {
                             std::lock_guard lock(mutex);
+                            lastRequest = req;
                             bytes = listBytes;
                             status = listStatus;
                             hold = holdList;
@@ -73,9 +74,43 @@ class FilterKeywordFetchTest : public ::testing::Test {
   std::string listBytes;
   int listStatus = 200;
   bool holdList = false;  // the list is sent only once `release` opens
+  httplib::Request lastRequest;  // the latest request for the list
   state::Configuration configuration;
   state::MainForm form;
 };
+
+// The download of a plain internet download: HTTP/1.0, any type, an old browser's name, and
+// never an answer from a cache.
+TEST_F(FilterKeywordFetchTest, TheDownloadIsAPlainUncachedHttp10Get) {
+  Serve("a|b");
+  FetchFilterKeywords(configuration, form);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(lastRequest.method, "GET");
+  EXPECT_EQ(lastRequest.version, "HTTP/1.0");
+  EXPECT_EQ(lastRequest.path, "/keywords/guolv.txt");
+  EXPECT_EQ(lastRequest.get_header_value("Accept"), "*/*");
+  EXPECT_EQ(lastRequest.get_header_value("User-Agent"),
+            "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+  EXPECT_EQ(lastRequest.get_header_value("Pragma"), "no-cache");
+  EXPECT_EQ(lastRequest.get_header_value("Cache-Control"), "no-cache");
+}
+
+TEST(FilterKeywordUrl, AServerAloneGetsTheListsPath) {
+  const struct {
+    const char* configured;
+    const char* url;
+  } cases[] = {
+      {"", ""},
+      {"http://www.example.com", "http://www.example.com/keywords/guolv.txt"},
+      {"http://www.example.com:8080/", "http://www.example.com:8080/keywords/guolv.txt"},
+      {"https://cdn.example.com/lists/words.txt", "https://cdn.example.com/lists/words.txt"},
+  };
+  for (const auto& c : cases) {
+    state::Configuration configuration;
+    configuration.filterListUrl = c.configured;
+    EXPECT_EQ(FilterKeywordUrl(configuration), c.url) << c.configured;
+  }
+}
 
 TEST_F(FilterKeywordFetchTest, TheSandboxListFillsTheBoxAndTheFile) {
   sim::SandboxServer sandbox;

@@ -1,0 +1,51 @@
+// corvane-sign-in-screenshot OUT.png: renders the sign-in window with the in-process sandbox's
+// sign-in page loaded and saves it as a PNG. scripts/screenshots runs it offscreen.
+#include <QApplication>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <filesystem>
+#include <iostream>
+
+#include "qt/authorization_window.h"
+#include "qt/desktop_program.h"
+#include "sim/sandbox_configuration.h"
+#include "sim/sandbox_server.h"
+
+int main(int argc, char* argv[]) {
+  using namespace corvane;
+  qt::PrepareBrowserEnvironment();
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 2) {
+    std::cerr << "usage: corvane-sign-in-screenshot OUT.png\n";
+    return 2;
+  }
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  state::Configuration configuration;
+  sim::PointAtSandbox(configuration, sandbox);
+  configuration.programDirectory = std::filesystem::temp_directory_path();
+
+  bool saved = false;
+  qt::DesktopProgramHooks hooks;
+  hooks.started = [&](qt::AuthorizationWindow& window, state::SharedState&) {
+    QObject::connect(window.Browser()->page(), &QWebEnginePage::loadFinished, &window,
+                     [&](bool loaded) {
+                       // The page paints a moment after it has loaded.
+                       QTimer::singleShot(500, &window, [&, loaded] {
+                         saved = loaded && window.grab().save(arguments[1], "PNG");
+                         window.close();
+                       });
+                     });
+    QTimer::singleShot(60000, &window, &QWidget::close);
+  };
+  qt::RunDesktopProgram(configuration, hooks);
+  if (!saved) {
+    std::cerr << "corvane-sign-in-screenshot: the sign-in page did not load or "
+              << arguments[1].toStdString() << " could not be written\n";
+    return 1;
+  }
+  std::cout << "corvane-sign-in-screenshot: saved " << arguments[1].toStdString() << "\n";
+  return 0;
+}
