@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -491,7 +492,29 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       // The window's fetch, step by step, so that a failure stops the collector: a run with
       // the old list would keep rows that the user asked to leave out.
       filters::BeginFilterKeywordFetch(form);
-      const std::optional<std::string> downloaded = filters::DownloadFilterKeywords(configuration);
+      handleChanges();
+      // The download runs on a thread of its own, so that a signal stops it at once instead
+      // of after the download's time limit.
+      platform::StopSignal fetchStop;
+      auto download = std::async(std::launch::async, [&] {
+        return filters::DownloadFilterKeywords(configuration, &fetchStop);
+      });
+      while (download.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        pollfd fd = {io.signals ? io.signals->Fd() : -1, POLLIN, 0};
+        poll(&fd, 1, 10);
+        if (io.signals && (fd.revents & POLLIN)) {
+          if (const int signal = io.signals->Take(); signal && !stopSignal) {
+            stopSignal = signal;
+            fetchStop.Set();
+          }
+        }
+      }
+      const std::optional<std::string> downloaded = download.get();
+      if (stopSignal) {
+        return fail("stopped by " + SignalName(stopSignal) +
+                        " while downloading the filter keyword list; nothing was collected",
+                    128 + stopSignal);
+      }
       filters::FinishFilterKeywordFetch(configuration, form, downloaded);
       handleChanges();
       if (!downloaded) {

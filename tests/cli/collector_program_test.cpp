@@ -4,8 +4,12 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 #include "cli/progress.h"
 #include "platform/files.h"
+#include "platform/loopback.h"
+#include "support/gate.h"
 #include "sim/sandbox_server.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
@@ -75,6 +79,49 @@ TEST_F(CollectorProgramTest, RowsStreamAndASignalKeepsThem) {
     const std::string err = program.ErrorOutput(kBound);
     EXPECT_THAT(err, HasSubstr("采集已停止！")) << name;
     EXPECT_THAT(LastLine(err), HasSubstr(std::string("stopped by ") + name)) << name;
+  }
+}
+
+// A signal during the filter list's download ends the program at once, not after the
+// download's time limit.
+TEST_F(CollectorProgramTest, ASignalStopsTheFilterListDownload) {
+  corvane::testing::Gate arrived, release;
+  corvane::testing::LoopbackServer server;
+  server.server().Get("/keywords/guolv.txt", [&](const httplib::Request&, httplib::Response& res) {
+    arrived.Open();
+    release.Wait(kBound);
+    res.set_content("late", "text/plain");
+  });
+  server.Start();
+  std::filesystem::create_directories(dir.Path() / "data");
+  setenv("CORVANE_FILTER_LIST_URL", server.Url("/keywords/guolv.txt").c_str(), 1);
+  std::vector<std::string> args = Args({"--fetch-filter-list", "连衣裙"});
+  std::erase(args, "--filter=");
+  SpawnedProgram program(kProgram, args);
+  unsetenv("CORVANE_FILTER_LIST_URL");
+  ASSERT_TRUE(arrived.Wait(kBound));
+  const auto sent = std::chrono::steady_clock::now();
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(kBound), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+  release.Open();
+  EXPECT_THAT(LastLine(program.ErrorOutput(kBound)),
+              HasSubstr("stopped by SIGINT while downloading the filter keyword list"));
+  EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
+}
+
+TEST(CollectorProgram, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    const char* argument;
+    const char* output;
+  } cases[] = {{"--help", "usage: corvane-cli [options] KEYWORD..."},
+               {"-h", "141  standard output was closed"},
+               {"--version", "corvane-cli 0."}};
+  for (const auto& c : cases) {
+    SpawnedProgram program(kProgram, {c.argument});
+    EXPECT_THAT(program.ReadRest(kBound), HasSubstr(c.output)) << c.argument;
+    EXPECT_EQ(program.Wait(kBound), 0) << c.argument;
+    EXPECT_EQ(program.ErrorOutput(kBound), "") << c.argument;
   }
 }
 

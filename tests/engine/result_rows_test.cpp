@@ -11,6 +11,7 @@ namespace {
 using testing::AnswerItem;
 using testing::AnswerText;
 using testing::DistinctItems;
+using text::T;
 using text::Utf8ToCp936;
 
 // Which answers cost the run a page, and which say that the session is gone.
@@ -58,7 +59,6 @@ TEST(TitleMatchesFilter, SplitsAtBarsOnCharacterBoundaries) {
     std::string title, filter;
     bool matches;
   };
-  const auto T = [](const char* utf8) { return Utf8ToCp936(utf8); };
   const std::vector<Case> cases = {
       {"abc", "", false},    // no keywords
       {"abc", "x|b", true},  // second keyword
