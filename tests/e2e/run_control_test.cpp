@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,17 @@ void AnswerSearch(const httplib::Request& request, httplib::Response& response,
     release.Wait(kBound);  // accepted, never answered (until the test ends)
   } else if (q == "huge") {
     json(testing::AnswerJson(testing::DistinctItems(200, 900000), "1"));  // about 200 KB
+  } else if (q == "endless") {
+    // A JSON answer that never ends, sent as fast as the client takes it.
+    const auto chunk = std::make_shared<std::string>(64 << 10, ' ');
+    response.set_chunked_content_provider(
+        "application/json", [chunk, started = false](std::size_t, httplib::DataSink& sink) mutable {
+          if (!started) {
+            started = true;
+            return sink.write("{\"data\":{\"pageList\":[", 22);
+          }
+          return sink.write(chunk->data(), chunk->size());
+        });
   } else {
     const int first = static_cast<int>(std::hash<std::string>()(q) % 1000) * 1000 + page * 10;
     json(testing::AnswerJson(testing::DistinctItems(3, first), "2"));
@@ -161,6 +173,26 @@ TEST_F(RunControlTest, StalledAndOversizedAnswersAreAbandoned) {
   EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 6);
   EXPECT_EQ(RequestsFor("good"), 2u);
   EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T("全部关键词采集完成，但有2页请求失败！"));
+}
+
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// An answer that never ends is cut off at the cap: the page fails, the run goes on, and memory
+// grows by no more than the cap allows.
+TEST_F(RunControlTest, AnEndlessAnswerIsCutAtTheCapAndCostsNoMemory) {
+  configuration.maxAnswerBytes = 4 << 20;
+  const long before = PeakResidentKb();
+  const state::RunReport report = Run("endless\r\ngood");
+  EXPECT_EQ(report.pagesRequested, 3);
+  EXPECT_EQ(report.pagesFailed, 1);
+  EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 6);
+  EXPECT_LT(PeakResidentKb() - before, 64 << 10);  // kB: 64 MB
 }
 
 TEST_F(RunControlTest, AStopAbortsASilentTransferAtOnce) {
