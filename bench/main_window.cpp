@@ -36,6 +36,41 @@ double ProcessCpuSeconds() {
   return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+double ThreadCpuSeconds();
+
+// Times every event the application delivers at the top level (nested deliveries are part of
+// the event that caused them).
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_++ > 0) {
+      const bool handled = QApplication::notify(receiver, event);
+      --depth_;
+      return handled;
+    }
+    const auto began = Clock::now();
+    const double cpuBefore = ThreadCpuSeconds();
+    const bool handled = QApplication::notify(receiver, event);
+    --depth_;
+    if (measuring) {
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+      if (ms > longestEventMs) {
+        longestEventMs = ms;
+        longestEventCpuMs = (ThreadCpuSeconds() - cpuBefore) * 1e3;
+      }
+    }
+    return handled;
+  }
+
+  bool measuring = false;
+  double longestEventMs = 0;
+  double longestEventCpuMs = 0;
+
+ private:
+  int depth_ = 0;
+};
+
 double ThreadCpuSeconds() {
   timespec now;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -139,10 +174,13 @@ WindowFigures WindowSeconds(Sandbox& sandbox, const std::string& keywords) {
   const auto began = Clock::now();
   const double cpuBefore = ThreadCpuSeconds();
   const double processCpuBefore = ProcessCpuSeconds();
+  auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
+  app->measuring = true;
   form.按钮_开始采集.Click();
   sinceTick.start();
   ticker.start();
   loop.exec();
+  app->measuring = false;
   figures.seconds = std::chrono::duration<double>(Clock::now() - began).count();
   figures.uiCpuSeconds = ThreadCpuSeconds() - cpuBefore;
   figures.processCpuSeconds = ProcessCpuSeconds() - processCpuBefore;
@@ -157,7 +195,7 @@ WindowFigures WindowSeconds(Sandbox& sandbox, const std::string& keywords) {
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   Sandbox sandbox;
   const std::string keywords = Keywords();
 
@@ -186,6 +224,9 @@ int main(int argc, char* argv[]) {
               headless, window.seconds, window.seconds / headless);
   std::printf("longest UI-thread stall in the 3 windowed runs: %.1f ms (goal <= 50)\n",
               window.longestStallMs);
+  const auto* timed = static_cast<TimedApplication*>(QCoreApplication::instance());
+  std::printf("longest event on the UI thread in those runs: %.1f ms (%.1f ms of it CPU)\n",
+              timed->longestEventMs, timed->longestEventCpuMs);
   std::printf("UI thread CPU during the fastest windowed run: %.3f s (%.0f%% of it)\n",
               window.uiCpuSeconds, 100 * window.uiCpuSeconds / window.seconds);
   std::printf(

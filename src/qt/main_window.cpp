@@ -17,6 +17,7 @@
 #include "filters/filter_keyword_list.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
+#include "qt/result_cell_delegate.h"
 #include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
 #include "qt/save_dialog.h"
@@ -204,6 +205,7 @@ void MainWindow::BuildControls() {
   resultView_ = Place(new ResultTableView(this), list, 280, 0, 944, 608);
   resultModel_ = new ResultListModel(list, resultView_);
   resultView_->setModel(resultModel_);
+  resultView_->setItemDelegate(new ResultCellDelegate(resultView_));
   resultView_->setFont(ProgramFont(14));
   resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   resultView_->setSelectionMode(QAbstractItemView::SingleSelection);

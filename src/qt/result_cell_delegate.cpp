@@ -1,0 +1,53 @@
+#include "qt/result_cell_delegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace corvane::qt {
+
+void ResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QString text = std::exchange(item.text, QString());
+  const QWidget* widget = item.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  // Everything but the text, as the style draws it.
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+  if (text.isEmpty()) return;
+
+  // The text's place, as the style computes it for an item of text alone.
+  item.features |= QStyleOptionViewItem::HasDisplay;
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget)
+                             .adjusted(margin, 0, -margin, 0);
+  const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (item.state & QStyle::State_Active) ? QPalette::Normal
+                                                                           : QPalette::Inactive;
+  painter->save();
+  painter->setPen(item.palette.color(group, (item.state & QStyle::State_Selected)
+                                                ? QPalette::HighlightedText
+                                                : QPalette::Text));
+  painter->setClipRect(textRect);
+  QTextLayout layout(text, item.font);
+  QTextOption textOption(item.displayAlignment);
+  textOption.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(textOption);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  const int height = item.fontMetrics.height();
+  if (line.naturalTextWidth() <= textRect.width()) {
+    const QRect placed = QStyle::alignedRect(
+        item.direction, item.displayAlignment,
+        QSize(static_cast<int>(std::ceil(line.naturalTextWidth())), height), textRect);
+    line.draw(painter, placed.topLeft());
+  } else {
+    const QString elided = item.fontMetrics.elidedText(text, item.textElideMode, textRect.width());
+    painter->drawText(textRect, static_cast<int>(item.displayAlignment), elided);
+  }
+  painter->restore();
+}
+
+}  // namespace corvane::qt

@@ -1,0 +1,19 @@
+// How a cell of the result list is drawn: as the style draws a plain-text item (background,
+// selection, focus, then the text elided at the right), but with the text shaped once. The
+// style's own path shapes a cell's text three times (to measure it, to elide it and to draw
+// it), which made a full repaint of the list cost tens of milliseconds of the UI thread while a
+// run scrolls it.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace corvane::qt {
+
+class ResultCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+};
+
+}  // namespace corvane::qt
