@@ -30,18 +30,21 @@ void ResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                                 ? QPalette::HighlightedText
                                                 : QPalette::Text));
   painter->setClipRect(textRect);
+  // Laid out as the style lays out a line of an item's text, so that it lands on the same
+  // pixels.
   QTextLayout layout(text, item.font);
-  QTextOption textOption(item.displayAlignment);
-  textOption.setWrapMode(QTextOption::NoWrap);
+  QTextOption textOption;
+  textOption.setWrapMode(QTextOption::ManualWrap);
+  textOption.setTextDirection(item.direction);
+  textOption.setAlignment(QStyle::visualAlignment(item.direction, item.displayAlignment));
   layout.setTextOption(textOption);
   layout.beginLayout();
   QTextLine line = layout.createLine();
+  line.setLineWidth(textRect.width());
   layout.endLayout();
-  const int height = item.fontMetrics.height();
   if (line.naturalTextWidth() <= textRect.width()) {
-    const QRect placed = QStyle::alignedRect(
-        item.direction, item.displayAlignment,
-        QSize(static_cast<int>(std::ceil(line.naturalTextWidth())), height), textRect);
+    const QRect placed = QStyle::alignedRect(item.direction, item.displayAlignment,
+                                             layout.boundingRect().size().toSize(), textRect);
     line.draw(painter, placed.topLeft());
   } else {
     const QString elided = item.fontMetrics.elidedText(text, item.textElideMode, textRect.width());

@@ -2,7 +2,7 @@
 // selection, focus, then the text elided at the right), but with the text shaped once. The
 // style's own path shapes a cell's text three times (to measure it, to elide it and to draw
 // it), which made a full repaint of the list cost tens of milliseconds of the UI thread while a
-// run scrolls it.
+// run scrolls it. A text too long for its cell is elided character by character, also a link.
 #pragma once
 
 #include <QStyledItemDelegate>
