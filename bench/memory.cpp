@@ -40,9 +40,8 @@ std::string QueryValue(const std::string& url, const std::string& key) {
   return url.substr(begin, url.find('&', begin) - begin);
 }
 
-}  // namespace
-
-int main() {
+// One headless run of 100,000 rows; the times at which the pages were requested (and the end).
+std::vector<std::chrono::steady_clock::time_point> Run(bool reportMemory) {
   const int pages = kRows / kPerPage;
   std::vector<std::chrono::steady_clock::time_point> requested;  // the worker's only
   requested.reserve(pages + 1);
@@ -66,6 +65,7 @@ int main() {
   engine::StartCollection(state, form);
   engine::JoinCollection(state);
   requested.push_back(std::chrono::steady_clock::now());
+  if (!reportMemory) return requested;
   const int rows = form.超级列表框_采集宝贝.RowCount();
   const long peak = StatusBytes("VmHWM:");
   const long after = StatusBytes("VmRSS:");
@@ -75,19 +75,34 @@ int main() {
               static_cast<double>(after - before) / rows, before / 1e6, after / 1e6);
   std::printf("peak over the start: %.0f bytes per row\n",
               static_cast<double>(peak - before) / rows);
-  // The median page time of 100 pages, steadier than the mean on a busy machine.
-  const auto medianMs = [&](std::size_t from) {
-    std::vector<double> times;
-    for (std::size_t i = from; i < from + 100; ++i) {
-      times.push_back(
-          std::chrono::duration<double, std::milli>(requested[i + 1] - requested[i]).count());
-    }
-    std::nth_element(times.begin(), times.begin() + 50, times.end());
-    return times[50];
-  };
-  const double first = medianMs(0), last = medianMs(requested.size() - 101);
+  return requested;
+}
+
+// The median time of the 100 pages from `from` on, steadier than the mean on a busy machine.
+double MedianPageMs(const std::vector<std::chrono::steady_clock::time_point>& requested,
+                    std::size_t from) {
+  std::vector<double> times;
+  for (std::size_t i = from; i < from + 100; ++i) {
+    times.push_back(
+        std::chrono::duration<double, std::milli>(requested[i + 1] - requested[i]).count());
+  }
+  std::nth_element(times.begin(), times.begin() + 50, times.end());
+  return times[50];
+}
+
+}  // namespace
+
+// The memory figures come from the first run. The page times are the least of three runs' medians
+// for the first and for the last 100 pages: a shared machine only ever makes a page slower.
+int main() {
+  double first = 1e9, last = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const auto requested = Run(run == 0);
+    first = std::min(first, MedianPageMs(requested, 0));
+    last = std::min(last, MedianPageMs(requested, requested.size() - 101));
+  }
   std::printf(
-      "page time (median), first 100 pages: %.3f ms, last 100 pages: %.3f ms; "
+      "page time (median, least of 3 runs), first 100 pages: %.3f ms, last 100 pages: %.3f ms; "
       "last / first = %.2f (goal <= 1.3)\n",
       first, last, last / first);
   return 0;
