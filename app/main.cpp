@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "qt/desktop_program.h"
 #include "sim/sandbox_configuration.h"
@@ -42,9 +43,9 @@ struct Options {
   std::map<std::string, std::string> values;  // option name -> value
 };
 
-bool IsSignInUrlBase(const std::string& value) {
+bool IsSignInUrlBase(std::string_view value) {
   return corvane::state::IsHttpUrl(value) &&
-         value.find('/', value.find("://") + 3) == std::string::npos;
+         value.find('/', value.find("://") + 3) == std::string_view::npos;
 }
 
 // Our options, checked before the application object exists so that a mistyped one is
@@ -53,11 +54,11 @@ bool IsSignInUrlBase(const std::string& value) {
 Options ParseOptions(int argc, char* argv[]) {
   using corvane::state::IsHostAndPort;
   using corvane::state::IsHttpUrl;
-  const std::map<std::string, std::pair<bool (*)(const std::string&), const char*>> valued = {
-      {"--publisher-host", {[](const std::string& v) { return IsHostAndPort(v); }, "HOST[:PORT]"}},
-      {"--seller-host", {[](const std::string& v) { return IsHostAndPort(v); }, "HOST[:PORT]"}},
+  const std::map<std::string, std::pair<bool (*)(std::string_view), const char*>> valued = {
+      {"--publisher-host", {IsHostAndPort, "HOST[:PORT]"}},
+      {"--seller-host", {IsHostAndPort, "HOST[:PORT]"}},
       {"--sign-in-url-base", {IsSignInUrlBase, "http(s)://HOST[:PORT]"}},
-      {"--filter-list-url", {[](const std::string& v) { return IsHttpUrl(v); }, "an http(s) URL"}},
+      {"--filter-list-url", {IsHttpUrl, "an http(s) URL"}},
   };
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -116,8 +117,8 @@ int main(int argc, char* argv[]) {
   // Whatever Qt did not take is refused.
   const QStringList arguments = QApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i].startsWith(QLatin1Char('-')) && !arguments[i].startsWith(QLatin1String("--")) &&
-        arguments[i] != QLatin1String("-h")) {
+    if (arguments[i].startsWith(QLatin1Char('-')) &&
+        !arguments[i].startsWith(QLatin1String("--")) && arguments[i] != QLatin1String("-h")) {
       std::cerr << "corvane: unknown argument \"" << arguments[i].toStdString() << "\"\n" << kUsage;
       return kExitBadInput;
     }

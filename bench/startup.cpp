@@ -183,9 +183,8 @@ Start Spawn(const std::string& self, const std::string& kind) {
   Start start;
   long long peakKb = 0, wholeKb = 0;
   const std::size_t at = text.find("RESULT ");
-  if (at == std::string::npos ||
-      std::sscanf(text.c_str() + at, "RESULT %lf %lld %lld %d", &start.ms, &peakKb, &wholeKb,
-                  &start.processes) != 4) {
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "RESULT %lf %lld %lld %d",
+                                             &start.ms, &peakKb, &wholeKb, &start.processes) != 4) {
     std::fprintf(stderr, "bench_startup: a %s start reported nothing:\n%s\n", kind.c_str(),
                  text.c_str());
     std::exit(1);
@@ -220,9 +219,10 @@ int main(int argc, char* argv[]) {
   };
   std::printf("cold starts: %d of each kind, alternately (%s)\n", starts,
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "display");
-  std::printf("sign-in page painted: median %.1f ms; bare browser view with the same page: median "
-              "%.1f ms\n",
-              median("program", &Start::ms), median("bare", &Start::ms));
+  std::printf(
+      "sign-in page painted: median %.1f ms; bare browser view with the same page: median "
+      "%.1f ms\n",
+      median("program", &Start::ms), median("bare", &Start::ms));
   std::printf("peak memory of the program's process: %.1f MB; bare view: %.1f MB\n",
               median("program", &Start::peakMb), median("bare", &Start::peakMb));
   std::printf("whole program with the browser (PSS of %d processes): %.1f MB; bare view: %.1f MB\n",

@@ -6,7 +6,8 @@ namespace corvane::sim {
 namespace {
 
 std::string Page(std::string_view title, std::string_view body) {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
       "<style>body{font:14px sans-serif;margin:12px}h1{font-size:18px;margin:0 0 8px}"
       "p{margin:6px 0}.error{color:#c00}</style><title>";
   html += HtmlEscape(title);

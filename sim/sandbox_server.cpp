@@ -24,6 +24,7 @@
 #include "text/charset.h"
 #include "text/percent_encoding.h"
 #include "web/cookie_text.h"
+#include "web/encoding.h"
 
 namespace corvane::sim {
 
@@ -112,6 +113,7 @@ struct SandboxServer::Impl {
   std::string Host(std::string_view name) const {
     return std::string(name) + ":" + std::to_string(port);
   }
+  std::string LoginUrl() const { return "http://" + Host(kLoginName) + "/member/login.jhtml"; }
 
   void Route();
   void Search(const httplib::Request& request, httplib::Response& response);
@@ -346,18 +348,16 @@ void SandboxServer::Impl::LoginSubmit(const httplib::Request& request,
   if (!text::IsValidUtf8(userName)) userName = text::Cp936ToUtf8(userName);
   const std::string redirectTarget = request.get_param_value("redirectURL");
   if (userName.empty() || request.get_param_value("password").empty()) {
-    response.set_content(
-        LoginFormHtml(userName.empty() ? "请输入账户名。" : "请输入密码。", userName, redirectTarget),
-        kHtml);
+    response.set_content(LoginFormHtml(userName.empty() ? "请输入账户名。" : "请输入密码。",
+                                       userName, redirectTarget),
+                         kHtml);
     return;
   }
   const std::string ticket = sessions.IssueTicket(userName);
   response.set_header("Set-Cookie", "login_sid=" + ticket.substr(3, 16) + "; Path=/; HttpOnly");
   std::string callback = "http://" + Host(kPublisherName) + "/sandbox/callback?ticket=" + ticket;
   if (!redirectTarget.empty()) {
-    callback += "&redirect=" + text::PercentEncode(redirectTarget, [](unsigned char c) {
-      return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
-    });
+    callback += "&redirect=" + web::UrlEncode(redirectTarget, true);
   }
   response.set_redirect(callback);
 }
@@ -386,8 +386,7 @@ void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Res
   response.set_redirect(AfterSignIn(request.get_param_value("redirect"), session->userName));
 }
 
-void SandboxServer::Impl::SellerPage(const httplib::Request& request,
-                                     httplib::Response& response) {
+void SandboxServer::Impl::SellerPage(const httplib::Request& request, httplib::Response& response) {
   if (HostOf(request) != HostKind::kSeller && HostOf(request) != HostKind::kAbsent) {
     return WrongHost(response, kSellerName);
   }
@@ -399,10 +398,8 @@ void SandboxServer::Impl::SellerPage(const httplib::Request& request,
       response.set_header("Set-Cookie", "cookie2=" + session->id + "; Path=/; HttpOnly");
     }
   }
-  response.set_content(
-      PublisherHomeHtml(session ? &session->userName : nullptr,
-                        "http://" + Host(kLoginName) + "/member/login.jhtml"),
-      kHtml);
+  response.set_content(PublisherHomeHtml(session ? &session->userName : nullptr, LoginUrl()),
+                       kHtml);
 }
 
 void SandboxServer::Impl::Home(const httplib::Request& request, httplib::Response& response) {
@@ -410,8 +407,7 @@ void SandboxServer::Impl::Home(const httplib::Request& request, httplib::Respons
     return WrongHost(response, kPublisherName);
   }
   const std::shared_ptr<sim::Session> session = SessionOf(request);
-  response.set_content(PublisherHomeHtml(session ? &session->userName : nullptr,
-                                         "http://" + Host(kLoginName) + "/member/login.jhtml"),
+  response.set_content(PublisherHomeHtml(session ? &session->userName : nullptr, LoginUrl()),
                        kHtml);
 }
 
@@ -505,7 +501,7 @@ std::string SandboxServer::BaseUrl() const {
   return "http://" + PublisherHost();
 }
 std::string SandboxServer::LoginUrl() const {
-  return "http://" + LoginHost() + "/member/login.jhtml";
+  return impl_->LoginUrl();
 }
 std::string SandboxServer::FilterListUrl() const {
   return "http://" + FilterListHost() + "/keywords/guolv.txt";

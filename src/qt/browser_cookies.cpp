@@ -1,9 +1,12 @@
 #include "qt/browser_cookies.h"
 
 #include <QDateTime>
+#include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 
 namespace corvane::qt {
+
+namespace {
 
 web::StoredCookie ToStoredCookie(const QNetworkCookie& cookie) {
   web::StoredCookie stored;
@@ -20,6 +23,8 @@ web::StoredCookie ToStoredCookie(const QNetworkCookie& cookie) {
   stored.httpOnly = cookie.isHttpOnly();
   return stored;
 }
+
+}  // namespace
 
 void FeedCookieStore(QWebEngineCookieStore& browserCookies, web::CookieStore& store,
                      QObject& context) {

@@ -3,7 +3,6 @@
 // removes reaches the store, on the UI thread, for as long as `context` lives.
 #pragma once
 
-#include <QNetworkCookie>
 #include <QObject>
 
 #include "web/cookie_store.h"
@@ -11,8 +10,6 @@
 class QWebEngineCookieStore;
 
 namespace corvane::qt {
-
-web::StoredCookie ToStoredCookie(const QNetworkCookie& cookie);
 
 // Also asks the browser for the cookies it already holds.
 void FeedCookieStore(QWebEngineCookieStore& browserCookies, web::CookieStore& store,

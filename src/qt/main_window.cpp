@@ -124,9 +124,7 @@ void ResultTableView::FollowRow(int row) {
 }
 
 MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget* parent)
-    : QWidget(parent, kFixedWindowFlags),
-      state_(state),
-      form_(form) {
+    : QWidget(parent, kFixedWindowFlags), state_(state), form_(form) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(FromCp936(form_.caption));
   setFont(ProgramFont(12));

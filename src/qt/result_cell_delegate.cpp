@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
+#include <utility>
 
 namespace corvane::qt {
 
@@ -26,9 +27,8 @@ void ResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                      : (item.state & QStyle::State_Active) ? QPalette::Normal
                                                                            : QPalette::Inactive;
   painter->save();
-  painter->setPen(item.palette.color(group, (item.state & QStyle::State_Selected)
-                                                ? QPalette::HighlightedText
-                                                : QPalette::Text));
+  painter->setPen(item.palette.color(
+      group, (item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
   painter->setClipRect(textRect);
   // Laid out as the style lays out a line of an item's text, so that it lands on the same
   // pixels.

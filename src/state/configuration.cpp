@@ -25,8 +25,7 @@ bool IsHostAndPort(std::string_view value) {
   const std::string_view port = value.substr(colon + 1);
   int number = 0;
   const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
-  return error == std::errc{} && end == port.data() + port.size() && number >= 1 &&
-         number <= 65535 && port.front() != '+';
+  return error == std::errc{} && end == port.data() + port.size() && number >= 1 && number <= 65535;
 }
 
 bool IsHttpUrl(std::string_view value) {

@@ -35,9 +35,9 @@ class CookieStore {
   // first set: those whose domain matches the host, whose path is "/", that have not expired
   // at `now` and that are not secure-only (unless the URL is https); HttpOnly ones only when
   // asked for. Empty when there is none.
-  std::string CookiesFor(std::string_view url, bool includeHttpOnly,
-                         std::chrono::system_clock::time_point now =
-                             std::chrono::system_clock::now()) const;
+  std::string CookiesFor(
+      std::string_view url, bool includeHttpOnly,
+      std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 
   std::size_t Size() const;
 

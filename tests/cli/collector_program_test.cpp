@@ -9,8 +9,8 @@
 #include "cli/progress.h"
 #include "platform/files.h"
 #include "platform/loopback.h"
-#include "support/gate.h"
 #include "sim/sandbox_server.h"
+#include "support/gate.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
 

@@ -73,7 +73,7 @@ class FilterKeywordFetchTest : public ::testing::Test {
   std::mutex mutex;
   std::string listBytes;
   int listStatus = 200;
-  bool holdList = false;  // the list is sent only once `release` opens
+  bool holdList = false;         // the list is sent only once `release` opens
   httplib::Request lastRequest;  // the latest request for the list
   state::Configuration configuration;
   state::MainForm form;

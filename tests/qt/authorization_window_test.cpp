@@ -55,10 +55,10 @@ class DesktopProgramTest : public ::testing::Test {
   static void OnEachLoad(qt::AuthorizationWindow& window, std::function<bool(const QUrl&)> step) {
     QWebEnginePage* page = window.Browser()->page();
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(page, &QWebEnginePage::loadFinished, page,
-                                   [page, step, connection](bool) {
-                                     if (step(page->url())) QObject::disconnect(*connection);
-                                   });
+    *connection =
+        QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, step, connection](bool) {
+          if (step(page->url())) QObject::disconnect(*connection);
+        });
   }
 
   static void RunScript(qt::AuthorizationWindow& window, const char* script) {

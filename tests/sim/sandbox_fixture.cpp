@@ -4,7 +4,9 @@
 
 namespace corvane::sim::testing {
 
-std::string PercentEncoded(std::string_view text) { return web::UrlEncode(text, true); }
+std::string PercentEncoded(std::string_view text) {
+  return web::UrlEncode(text, true);
+}
 
 std::string SearchPath(std::string_view keywordUtf8, int page, std::string_view token,
                        const Filters& f) {

@@ -71,10 +71,10 @@ TEST_F(SignInTest, AnEmptyFieldShowsTheFormAgain) {
 TEST_F(SignInTest, SignInFromTheProgramsUrlLandsOnTheSellerPageSignedIn) {
   const std::string sellerPage =
       "http://" + server_.SellerHost() + "/auction/merchandise/auction_list.htm";
-  const httplib::Result form = Get(
-      "/member/login.jhtml?style=minisimple&from=alimama&redirectURL=" + PercentEncoded(sellerPage) +
-          "&qq-pf-to=pcqq.c2c",
-      "login");
+  const httplib::Result form =
+      Get("/member/login.jhtml?style=minisimple&from=alimama&redirectURL=" +
+              PercentEncoded(sellerPage) + "&qq-pf-to=pcqq.c2c",
+          "login");
   ASSERT_TRUE(form);
   EXPECT_THAT(form->body, HasSubstr("name=\"redirectURL\" value=\"" + sellerPage + "\""));
 
