@@ -55,11 +55,8 @@ int main(int argc, char* argv[]) {
 
   QElapsedTimer clock;
   clock.start();
-  const auto finished = [&] {
-    if (!form.按钮_开始采集.IsEnabled()) return false;
-    const std::string task = form.状态条1.PartText(state::kStatusTask);
-    return task == engine::RunEndText(state.LastRunReport());
-  };
+  // The run publishes its end after its end text, so the status bar then holds that text.
+  const auto finished = [&] { return state.LastRunReport().finished; };
   while (!finished() && clock.elapsed() < 60000) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }

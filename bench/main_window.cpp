@@ -164,10 +164,9 @@ WindowFigures WindowSeconds(Sandbox& sandbox, const std::string& keywords) {
     const double late = sinceTick.nsecsElapsed() / 1e6 - kTickMs;
     figures.longestStallMs = std::max(figures.longestStallMs, late);
     sinceTick.restart();
-    const bool ended =
-        form.按钮_开始采集.IsEnabled() &&
-        form.状态条1.PartText(state::kStatusTask) == engine::RunEndText(state.LastRunReport()) &&
-        window.ResultModel()->AnnouncedExtent() == form.超级列表框_采集宝贝.Extent();
+    // (The run publishes its end after its end text and after giving the button back.)
+    const bool ended = state.LastRunReport().finished &&
+                       window.ResultModel()->AnnouncedExtent() == form.超级列表框_采集宝贝.Extent();
     if (ended) loop.quit();
   });
   const std::uint64_t requestsBefore = sandbox.server.SearchRequestCount();

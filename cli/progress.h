@@ -10,8 +10,8 @@ struct Progress {
   int keyword = 0;  // 1-based; 0 before the first keyword
   int keywordCount = 0;
   std::string keywordText;  // UTF-8
-  int page = 0;             // pages of this keyword done
-  int plan = 0;             // pages planned for this keyword; 0 while unknown
+  long long page = 0;       // pages of this keyword done
+  long long plan = 0;       // pages planned for this keyword; 0 while unknown
   int rows = 0;
   int pagesRequested = 0;
   int pagesFailed = 0;

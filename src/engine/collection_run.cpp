@@ -26,40 +26,55 @@ void ShowRowCount(state::MainForm& form) {
       T("共采集到：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝"));
 }
 
+// Publishes the report with the list's row count of the moment.
+void Publish(state::SharedState& state, const state::MainForm& form, state::RunReport& report) {
+  report.rows = form.超级列表框_采集宝贝.RowCount();
+  state.SetRunReport(report);
+}
+
 // Counts one request's outcome. A page cut short by a stop is the stop's, not a failure.
 void CountPage(PageOutcome outcome, bool stopping, state::RunReport& report) {
   ++report.pagesRequested;
+  ++report.keywordPagesDone;
   if (stopping || outcome == PageOutcome::Answered) return;
   ++report.pagesFailed;
   if (outcome == PageOutcome::FailedForSession) ++report.pagesFailedForSession;
 }
 
-// The keyword's pages; false when the run was stopped on the way.
-bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedState& state,
-                   state::MainForm& form, state::RunReport& report) {
-  const auto search = [&](long long page) {
-    const PageOutcome outcome =
-        SearchPage(ReadSearchSettings(form, keyword, text::NumberText(page), scope), state, form);
-    const bool stopping = state.stopSignal.IsSet();
-    CountPage(outcome, stopping, report);
-    state.SetRunReport(report);
-    ShowRowCount(form);
-    return !stopping;
-  };
-  // Page 1 always; an empty page box means page 1 only.
-  const bool onePage = form.编辑框_页数.Text().empty();
-  if (!search(1)) return false;
-  if (onePage) return true;
-  // The plan is fixed before page 2 is requested: later answers change the page count but
-  // not the last page.
+// The last page of a keyword's plan once page 1's answer is in: the smaller of the answer's
+// page count and the page box, and never less than page 1, which has been asked.
+long long LastPageOfPlan(state::SharedState& state, const state::MainForm& form) {
   long long total;
   {
     std::lock_guard lock(state.resultsMutex);
     total = text::ToInteger(state.totalPagesText);
   }
-  const long long last = std::min(total, text::ToInteger(form.编辑框_页数.Text()));
-  for (long long page = 2; page <= last; ++page) {
-    if (state.stopSignal.IsSet() || !search(page)) return false;
+  return std::max(1LL, std::min(total, text::ToInteger(form.编辑框_页数.Text())));
+}
+
+// The keyword's pages; false when the run was stopped on the way.
+bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedState& state,
+                   state::MainForm& form, state::RunReport& report) {
+  // Page 1 always; an empty page box means page 1 only.
+  const bool onePage = form.编辑框_页数.Text().empty();
+  long long last = 1;
+  for (long long page = 1; page <= last; ++page) {
+    if (page > 1 && state.stopSignal.IsSet()) return false;
+    report.page = page;
+    Publish(state, form, report);
+    const PageOutcome outcome =
+        SearchPage(ReadSearchSettings(form, keyword, text::NumberText(page), scope), state, form);
+    const bool stopping = state.stopSignal.IsSet();
+    CountPage(outcome, stopping, report);
+    if (page == 1 && !stopping) {
+      // The plan is fixed before page 2 is requested: later answers change the page count but
+      // not the last page.
+      last = onePage ? 1 : LastPageOfPlan(state, form);
+      report.lastPage = last;
+    }
+    Publish(state, form, report);
+    ShowRowCount(form);
+    if (stopping) return false;
   }
   return true;
 }
@@ -97,7 +112,9 @@ void StartCollection(state::SharedState& state, state::MainForm& form, const Wor
   // text must not replace a live worker: it is at its last step, so this wait is short.
   JoinCollection(state);
   state.stopSignal.Clear();
-  state.SetRunReport({});
+  state::RunReport starting;
+  starting.runState = state::RunState::Running;
+  state.SetRunReport(starting);
   ClearSeenItems(state);
   // A failed write of the keyword record does not stop the run.
   platform::WriteWholeFile(state.configuration.programDirectory / kKeywordFileName,
@@ -111,13 +128,14 @@ void StartCollection(state::SharedState& state, state::MainForm& form, const Wor
       0, state.workerThreadHandle, true, true);
   if (!state.workerThreadHandle) {
     // Only the worker enables the button again; without one the user would be locked out.
+    // No run has taken place.
+    state.SetRunReport({});
     form.按钮_开始采集.SetEnabled(true);
     form.状态条1.SetStatusText(state::kStatusTask, T("启动采集失败！"));
   }
 }
 
 void RunCollection(state::SharedState& state, state::MainForm& form) {
-  state::RunReport report;
   {
     // The mirrors are emptied with the list, so they match it from the first moment.
     std::lock_guard lock(state.resultsMutex);
@@ -126,11 +144,20 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
   }
   const SearchScope scope = RunScope(form);
   const std::vector<std::string> keywords = SplitKeywords(form.编辑框_关键词.Text());
+  state::RunReport report;
+  report.runState = state::RunState::Running;
+  report.keywordCount = static_cast<int>(keywords.size());
+  Publish(state, form, report);
   for (std::size_t i = 0; i < keywords.size() && !report.stopped; ++i) {
     if (state.stopSignal.IsSet()) {
       report.stopped = true;
       break;
     }
+    // Readers learn of the keyword before its status text and its first request.
+    report.keyword = static_cast<int>(i + 1);
+    report.keywordText = keywords[i];
+    report.page = report.keywordPagesDone = report.lastPage = 0;
+    Publish(state, form, report);
     form.状态条1.SetStatusText(
         state::kStatusTask, T("正在采集[联盟采集]任务的第[") +
                                 text::NumberText(static_cast<long long>(i + 1)) + T("]个关键词：") +
@@ -141,8 +168,10 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
   form.按钮_开始采集.SetEnabled(true);
   form.状态条1.SetStatusText(state::kStatusTask,
                              report.stopped ? T("采集已停止！") : RunEndText(report));
+  // Published after the last status text, so a reader that sees the end sees that text too.
+  report.runState = report.stopped ? state::RunState::Stopped : state::RunState::Finished;
   report.finished = true;
-  state.SetRunReport(report);
+  Publish(state, form, report);
 }
 
 }  // namespace corvane::engine

@@ -1,9 +1,9 @@
 // A collection run: the start button's handler prepares the run and starts a worker thread;
-// the worker goes through the keywords one per line, page by page, and reports its progress
+// the worker goes through the keywords one per line, page by page, and shows its progress
 // in the status bar. A run can be stopped from any thread and is always joined, never left
 // running: before the next run replaces it and before the form or the shared state goes.
-// It counts the pages it asked for and the pages that failed (state.LastRunReport()) and
-// names the failures in its end text.
+// It publishes where it is, what it counted and its state (state.LastRunReport(), see
+// state/run_report.h), and names the failed pages in its end text.
 //
 // A run and the buttons that stay enabled meanwhile (the filters, the exports) meet only in the
 // result list and its column mirrors: each page's rows are appended under

@@ -20,8 +20,11 @@ RunReport SharedState::LastRunReport() const {
 }
 
 void SharedState::SetRunReport(const RunReport& report) {
-  std::lock_guard lock(reportMutex_);
-  runReport_ = report;
+  {
+    std::lock_guard lock(reportMutex_);
+    runReport_ = report;
+  }
+  runReportChanged_.Notify(report);
 }
 
 }  // namespace corvane::state

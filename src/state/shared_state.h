@@ -15,6 +15,7 @@
 #include "state/run_report.h"
 #include "state/seen_item_set.h"
 #include "state/text_column.h"
+#include "ui/observers.h"
 #include "web/web_client.h"
 
 namespace corvane::state {
@@ -61,9 +62,13 @@ class SharedState {
   ResultColumns resultColumns;  // guarded by resultsMutex
   std::string totalPagesText;   // guarded by resultsMutex
 
-  // The report of the latest run, updated after every page. Thread-safe.
+  // The report of the latest run, published by the run at each keyword's start, before each
+  // request, after each answer and at its end. Thread-safe.
   RunReport LastRunReport() const;
+  // Replaces the report, then tells RunReportChanged's observers (on the calling thread).
   void SetRunReport(const RunReport& report);
+  // Observers see the report just published; a reader may as well pull LastRunReport().
+  ui::Observers<RunReport>& RunReportChanged() { return runReportChanged_; }
 
   // The worker of the latest run; joined before the next run replaces it, and before the
   // shared state goes (see engine::JoinCollection). Touched by the UI thread only.
@@ -72,6 +77,7 @@ class SharedState {
  private:
   mutable std::mutex reportMutex_;
   RunReport runReport_;
+  ui::Observers<RunReport> runReportChanged_;
 };
 
 }  // namespace corvane::state

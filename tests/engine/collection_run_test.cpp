@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -36,6 +37,11 @@ class CollectionRunTest : public ::testing::Test {
   CollectionRunTest() {
     configuration.programDirectory = dir.Path();
     transport = std::make_shared<testing::ScriptedTransport>([this](const auto& request) {
+      {
+        std::lock_guard lock(statusMutex);
+        reportsAtRequest.push_back(state->LastRunReport());
+      }
+      if (onRequest) onRequest();
       const std::string page = QueryValue(request.url, "toPage");
       const std::string q = QueryValue(request.url, "q");
       const auto pages = pagesByKeyword.find(q);
@@ -50,6 +56,7 @@ class CollectionRunTest : public ::testing::Test {
     statusSubscription = form.状态条1.PartChanged().Subscribe([this](int part) {
       std::lock_guard lock(statusMutex);
       statusTexts[part].push_back(form.状态条1.PartText(part));
+      if (part == state::kStatusTask) reportsAtTaskText.push_back(state->LastRunReport());
     });
   }
 
@@ -90,6 +97,9 @@ class CollectionRunTest : public ::testing::Test {
   state::MainForm form;
   std::mutex statusMutex;
   std::map<int, std::vector<std::string>> statusTexts;
+  std::vector<state::RunReport> reportsAtRequest;   // guarded by statusMutex
+  std::vector<state::RunReport> reportsAtTaskText;  // guarded by statusMutex
+  std::function<void()> onRequest;                  // on the worker, before each answer
   ui::Subscription statusSubscription;
 };
 
@@ -230,6 +240,7 @@ TEST_F(CollectionRunTest, AWorkerThatCannotStartGivesTheButtonBack) {
   EXPECT_TRUE(form.按钮_开始采集.IsEnabled());
   EXPECT_EQ(form.状态条1.PartText(0), Utf8ToCp936("启动采集失败！"));
   EXPECT_TRUE(transport->Requests().empty());
+  EXPECT_EQ(state->LastRunReport().runState, state::RunState::NotStarted);
 }
 
 TEST_F(CollectionRunTest, TheButtonStaysDisabledWhileTheRunGoes) {
@@ -243,6 +254,120 @@ TEST_F(CollectionRunTest, TheButtonStaysDisabledWhileTheRunGoes) {
   Run();
   EXPECT_FALSE(enabledDuringRun);
   EXPECT_TRUE(form.按钮_开始采集.IsEnabled());
+}
+
+// Where the run is, as a reader sees it: at every request the report names the keyword and the
+// page being asked, and the plan's last page from the keyword's second request on (page 1's
+// answer fixes it); a reader woken by a keyword's status text already sees that keyword.
+TEST_F(CollectionRunTest, TheReportSaysWhichKeywordAndPageAreAsked) {
+  struct Asked {
+    int keyword;
+    long long page, lastPage, pagesDone;
+  };
+  struct Case {
+    std::string name, pageBox, pagesOfA, pagesOfB;
+    std::vector<Asked> asked;  // the report at each request
+    long long lastPageAtEnd;
+  };
+  const std::vector<Case> cases = {
+      {"the first answer says fewer pages than the box",
+       "3",
+       "2",
+       "10",
+       {{1, 1, 0, 0}, {1, 2, 2, 1}, {2, 1, 0, 0}, {2, 2, 3, 1}, {2, 3, 3, 2}},
+       3},
+      {"an empty page box", "", "10", "10", {{1, 1, 0, 0}, {2, 1, 0, 0}}, 1},
+      {"answers without a page count", "5", "", "", {{1, 1, 0, 0}, {2, 1, 0, 0}}, 1},
+  };
+  form.编辑框_关键词.SetText("a\r\nb");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.编辑框_页数.SetText(c.pageBox);
+    pagesByKeyword = {{"a", c.pagesOfA}, {"b", c.pagesOfB}};
+    {
+      std::lock_guard lock(statusMutex);
+      reportsAtRequest.clear();
+      reportsAtTaskText.clear();
+    }
+    Run();
+    std::lock_guard lock(statusMutex);
+    ASSERT_EQ(reportsAtRequest.size(), c.asked.size());
+    for (std::size_t i = 0; i < c.asked.size(); ++i) {
+      const state::RunReport& report = reportsAtRequest[i];
+      SCOPED_TRACE("request " + std::to_string(i + 1));
+      EXPECT_EQ(report.runState, state::RunState::Running);
+      EXPECT_EQ(report.keyword, c.asked[i].keyword);
+      EXPECT_EQ(report.keywordCount, 2);
+      EXPECT_EQ(report.keywordText, c.asked[i].keyword == 1 ? "a" : "b");
+      EXPECT_EQ(report.page, c.asked[i].page);
+      EXPECT_EQ(report.lastPage, c.asked[i].lastPage);
+      EXPECT_EQ(report.keywordPagesDone, c.asked[i].pagesDone);
+      EXPECT_EQ(report.pagesRequested, static_cast<int>(i));
+      EXPECT_EQ(report.rows, static_cast<int>(i) * itemsPerPage);
+    }
+    // The keywords' status texts, then the end text.
+    ASSERT_EQ(reportsAtTaskText.size(), 3u);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(reportsAtTaskText[k].keyword, k + 1);
+      EXPECT_EQ(reportsAtTaskText[k].page, 0);
+      EXPECT_EQ(reportsAtTaskText[k].lastPage, 0);
+    }
+    const state::RunReport end = state->LastRunReport();
+    EXPECT_EQ(end.runState, state::RunState::Finished);
+    EXPECT_TRUE(end.finished);
+    EXPECT_FALSE(end.stopped);
+    EXPECT_EQ(end.keyword, 2);
+    EXPECT_EQ(end.lastPage, c.lastPageAtEnd);
+    EXPECT_EQ(end.keywordPagesDone, c.lastPageAtEnd);
+    EXPECT_EQ(end.pagesRequested, static_cast<int>(c.asked.size()));
+    EXPECT_EQ(end.rows, form.超级列表框_采集宝贝.RowCount());
+  }
+}
+
+// A stop shows in the state; the end is published only after the end text, so whoever is told
+// of the end finds that text in the status bar.
+TEST_F(CollectionRunTest, TheReportEndsStoppedOrFinishedAfterTheEndText) {
+  struct Case {
+    std::string name;
+    int stopAtRequest;  // 0: no stop
+    state::RunState state;
+    std::string endText;
+    int keyword;
+    long long page, pagesDone;
+  };
+  const std::vector<Case> cases = {
+      {"no stop", 0, state::RunState::Finished, "全部关键词采集完成！", 2, 2, 2},
+      {"stopped during page 2", 2, state::RunState::Stopped, "采集已停止！", 1, 2, 2},
+      {"stopped during the last page", 4, state::RunState::Stopped, "采集已停止！", 2, 2, 2},
+  };
+  form.编辑框_关键词.SetText("a\r\nb");
+  form.编辑框_页数.SetText("2");
+  pagesByKeyword = {{"a", "2"}, {"b", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> requests = 0;
+    onRequest = [&] {
+      if (++requests == c.stopAtRequest) StopCollection(*state);
+    };
+    std::mutex endMutex;
+    std::vector<std::string> taskTextsAtEnd;
+    ui::Subscription ends = state->RunReportChanged().Subscribe([&](const state::RunReport& r) {
+      if (!r.finished) return;
+      std::lock_guard lock(endMutex);
+      taskTextsAtEnd.push_back(form.状态条1.PartText(state::kStatusTask));
+    });
+    Run();
+    ends.Reset();
+    const state::RunReport end = state->LastRunReport();
+    EXPECT_EQ(end.runState, c.state);
+    EXPECT_EQ(end.stopped, c.state == state::RunState::Stopped);
+    EXPECT_TRUE(end.finished);
+    EXPECT_EQ(end.keyword, c.keyword);
+    EXPECT_EQ(end.page, c.page);
+    EXPECT_EQ(end.keywordPagesDone, c.pagesDone);
+    EXPECT_EQ(end.pagesFailed, 0);  // the page cut short is the stop's
+    EXPECT_EQ(taskTextsAtEnd, std::vector<std::string>{Utf8ToCp936(c.endText)});
+  }
 }
 
 // While a run appends pages, the UI thread reads the rows as the keyword filter and the

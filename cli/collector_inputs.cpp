@@ -1,0 +1,240 @@
+#include "cli/collector_inputs.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
+
+#include "cli/input_text.h"
+#include "cli/message_text.h"
+#include "filters/filter_keyword_list.h"
+#include "platform/files.h"
+#include "text/cp936.h"
+
+namespace corvane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file named on the command line, and what it is to the user.
+struct NamedFile {
+  const std::optional<fs::path>& path;
+  const char* what;
+};
+
+bool IsStandardStream(const std::optional<fs::path>& path) {
+  return path && *path == kStandardStream;
+}
+
+// The bytes of an input file, or of standard input for "-".
+std::string ReadInput(const fs::path& path, const char* what, std::istream* in) {
+  if (path == kStandardStream) {
+    if (!in) throw BadInput(std::string("the ") + what + " cannot come from standard input here");
+    std::string bytes((std::istreambuf_iterator<char>(*in)), std::istreambuf_iterator<char>());
+    if (in->bad()) throw BadInput(std::string("cannot read the ") + what + " from standard input");
+    return bytes;
+  }
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw BadInput(std::string("the ") + what + " " + Quoted(path) + " is a directory");
+  }
+  auto bytes = platform::ReadWholeFile(path);
+  if (!bytes) throw BadInput(std::string("cannot read the ") + what + " " + Quoted(path));
+  return *bytes;
+}
+
+std::string DecodeInput(const fs::path& path, const char* what, std::istream* in) {
+  const std::string name = path == kStandardStream ? "standard input" : Quoted(path);
+  return DecodeTextFile(ReadInput(path, what, in), std::string("the ") + what + " " + name);
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) joined += "\r\n";
+    joined += lines[i];
+  }
+  return joined;
+}
+
+// Checked without creating anything.
+void CheckWritable(const fs::path& path, const char* what) {
+  if (path == kStandardStream) return;
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw BadInput(std::string("the ") + what + " " + Quoted(path) + " is a directory");
+  }
+  if (fs::exists(path, error)) {
+    if (access(path.c_str(), W_OK) != 0) {
+      throw BadInput(std::string("cannot write the ") + what + " " + Quoted(path));
+    }
+    return;
+  }
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (!fs::is_directory(parent, error) || access(parent.c_str(), W_OK | X_OK) != 0) {
+    throw BadInput(std::string("cannot create the ") + what + " " + Quoted(path) +
+                   ": its folder is missing or not writable");
+  }
+}
+
+// Whether two paths name the same file (or both standard output).
+bool SameFile(const fs::path& a, const fs::path& b) {
+  if (a == kStandardStream || b == kStandardStream) return a == b;
+  std::error_code error;
+  if (fs::equivalent(a, b, error)) return true;
+  return fs::weakly_canonical(fs::absolute(a), error) ==
+         fs::weakly_canonical(fs::absolute(b), error);
+}
+
+// Cookie text as a user may paste it: one line or several, perhaps with the header name of a
+// copied "Cookie:" line. The lines' entries are joined into one cookie text.
+std::string SessionCookieText(const std::string& pasted) {
+  std::string joined;
+  for (const std::string& line : KeywordLines(pasted)) {
+    std::string_view entries = text::Trim(line);
+    if (entries.rfind("Cookie:", 0) == 0) entries = text::Trim(entries.substr(7));
+    while (!entries.empty() && entries.back() == ';')
+      entries = text::Trim(entries.substr(0, entries.size() - 1));
+    if (entries.empty()) continue;
+    if (!joined.empty()) joined += "; ";
+    joined += entries;
+  }
+  return joined;
+}
+
+// The environment's configuration with the options over it.
+state::Configuration ReadConfiguration(const CollectorOptions& options) {
+  state::Configuration configuration;
+  state::ApplyEnvironment(configuration);
+  if (options.programDirectory) {
+    std::error_code error;
+    if (!fs::is_directory(*options.programDirectory, error)) {
+      throw BadInput("the program directory " + Quoted(*options.programDirectory) +
+                     " does not exist");
+    }
+    configuration.programDirectory = *options.programDirectory;
+  }
+  if (options.publisherHost) configuration.publisherHost = *options.publisherHost;
+  if (options.stallTimeoutSeconds) {
+    configuration.searchStallLimit =
+        std::chrono::milliseconds(static_cast<long long>(*options.stallTimeoutSeconds * 1000));
+  }
+  return configuration;
+}
+
+void CheckFilterListFetch(const CollectorOptions& options,
+                          const state::Configuration& configuration) {
+  if (!options.fetchFilterList) return;
+  if (!options.sandbox && configuration.filterListUrl.empty()) {
+    throw BadInput("--fetch-filter-list needs the list's URL: set CORVANE_FILTER_LIST_URL");
+  }
+  std::error_code error;
+  const fs::path folder = filters::FilterKeywordFile(configuration).parent_path();
+  if (!fs::is_directory(folder, error)) {
+    throw BadInput("--fetch-filter-list writes into " + Quoted(folder) + ", which does not exist");
+  }
+}
+
+// The keyword box's text: the keywords file's lines, or the arguments, blank ones skipped.
+std::string KeywordText(const CollectorOptions& options, std::istream* in) {
+  std::vector<std::string> keywords;
+  if (options.keywordsFile) {
+    keywords = KeywordLines(DecodeInput(*options.keywordsFile, "keywords file", in));
+    if (keywords.empty()) {
+      throw BadInput("the keywords file " +
+                     (IsStandardStream(options.keywordsFile) ? std::string("standard input")
+                                                             : Quoted(*options.keywordsFile)) +
+                     " holds no keyword");
+    }
+  } else {
+    for (const auto& argument : options.keywords) {
+      const std::string name = "the keyword argument \"" + Printable(argument) + "\"";
+      const std::string keyword = DecodeTextFile(argument, name);
+      if (keyword.find_first_of("\r\n") != std::string::npos) {
+        throw BadInput(name + " holds a line break");
+      }
+      if (!TrimBlanks(keyword).empty()) keywords.push_back(keyword);
+    }
+    if (keywords.empty()) throw BadInput("every keyword argument is blank");
+  }
+  return JoinCrLf(keywords);
+}
+
+// Each output can be written and is none of the inputs nor the other output.
+void CheckOutputs(const CollectorOptions& options) {
+  const NamedFile outputs[] = {{options.linksFile, "links file"}, {options.csvFile, "CSV file"}};
+  const NamedFile inputs[] = {{options.keywordsFile, "keywords file"},
+                              {options.cookieFile, "cookie file"},
+                              {options.filterFile, "filter file"}};
+  for (const NamedFile& output : outputs) {
+    if (!output.path) continue;
+    CheckWritable(*output.path, output.what);
+    for (const NamedFile& input : inputs) {
+      if (input.path && *input.path != kStandardStream && SameFile(*output.path, *input.path)) {
+        throw BadInput(std::string("the ") + output.what + " " + Quoted(*output.path) +
+                       " is also the " + input.what);
+      }
+    }
+  }
+  if (options.linksFile && options.csvFile && SameFile(*options.linksFile, *options.csvFile)) {
+    throw BadInput("--links and --csv name the same output " + Quoted(*options.csvFile));
+  }
+}
+
+void CheckPriceRange(const CollectorOptions& options, const state::MainForm& form) {
+  const std::string low = form.编辑框_价格小.Text();
+  const std::string high = form.编辑框_价格大.Text();
+  if (low.empty() || high.empty() || std::stod(low) <= std::stod(high)) return;
+  const auto shown = [](const std::string& value, bool given) {
+    return value + (given ? "" : " (the default)");
+  };
+  throw BadInput("--min-price " + shown(low, options.minPrice.has_value()) +
+                 " is above --max-price " + shown(high, options.maxPrice.has_value()));
+}
+
+}  // namespace
+
+CollectorInputs ReadCollectorInputs(const CollectorOptions& options, std::istream* in) {
+  CollectorInputs inputs;
+  inputs.configuration = ReadConfiguration(options);
+  CheckFilterListFetch(options, inputs.configuration);
+  inputs.keywordText = KeywordText(options, in);
+  if (options.cookies) {
+    inputs.cookies = SessionCookieText(DecodeTextFile(*options.cookies, "the --cookies text"));
+  }
+  if (options.cookieFile) {
+    inputs.cookies = SessionCookieText(DecodeInput(*options.cookieFile, "cookie file", in));
+  }
+  if (options.filter) inputs.filterText = DecodeTextFile(*options.filter, "the --filter text");
+  if (options.filterFile) {
+    inputs.filterText = WithoutFinalLineBreak(DecodeInput(*options.filterFile, "filter file", in));
+  }
+  CheckOutputs(options);
+  return inputs;
+}
+
+void FillForm(const CollectorOptions& options, const CollectorInputs& inputs,
+              state::MainForm& form) {
+  // The number options are ASCII, the same in both encodings.
+  const auto set = [](ui::EditBox& box, const std::optional<std::string>& value) {
+    if (value) box.SetText(*value);
+  };
+  set(form.编辑框_页数, options.pages);
+  set(form.编辑框_佣金比例, options.minRate);
+  set(form.编辑框_推广数小, options.minSales);
+  set(form.编辑框_价格小, options.minPrice);
+  set(form.编辑框_价格大, options.maxPrice);
+  ui::RadioButton* scopes[] = {&form.单选框_所有的, &form.单选框_淘宝, &form.单选框_天猫};
+  scopes[options.scope]->SetChecked(true);
+  form.组合框_店铺等级.SetSelectedIndex(options.shopLevel - 1);
+  CheckPriceRange(options, form);
+  form.编辑框_关键词.SetText(inputs.keywordText);
+  if (inputs.filterText) {
+    form.编辑框_过滤关键词.SetText(*inputs.filterText);
+  } else {
+    filters::LoadFilterKeywords(inputs.configuration, form);
+  }
+}
+
+}  // namespace corvane::cli

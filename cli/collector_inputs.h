@@ -1,0 +1,33 @@
+// The collector's inputs, read and checked before the first request: the configuration from
+// the environment and the options, the keywords, the session cookies and the filter keywords
+// (from arguments, files or standard input), the outputs' places, and the main form filled
+// from them as the window would hold it. Every problem is a BadInput naming it.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "state/configuration.h"
+#include "state/main_form.h"
+
+namespace corvane::cli {
+
+struct CollectorInputs {
+  state::Configuration configuration;
+  std::string keywordText;  // CP936, the keyword box: the keywords joined by CR LF
+  std::string cookies;      // CP936 cookie text; empty with --sandbox, which signs in itself
+  std::optional<std::string> filterText;  // CP936; unset: data/filtration.ini is read
+};
+
+// Reads every input and checks every output without creating anything, so a refused output
+// costs no collected work. `in` is standard input, for inputs given as "-" (may be null).
+CollectorInputs ReadCollectorInputs(const CollectorOptions& options, std::istream* in);
+
+// The form's filter boxes, scope, shop level, keywords and filter keywords. A price range that
+// can hold no item is refused rather than collected as nothing.
+void FillForm(const CollectorOptions& options, const CollectorInputs& inputs,
+              state::MainForm& form);
+
+}  // namespace corvane::cli
