@@ -112,6 +112,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
+  qt::ReportMissingDisplay(kExitBadInput);
   qt::PrepareBrowserEnvironment();
   QApplication app(argc, argv);
   // Whatever Qt did not take is refused.

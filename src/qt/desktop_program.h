@@ -22,6 +22,11 @@ class MainWindow;
 // contexts with the widgets.
 void PrepareBrowserEnvironment();
 
+// Before the application object exists: when Qt finds no display to show windows on (no
+// DISPLAY, or one that cannot be reached), the program says so in one line naming the ways
+// out and exits with `exitCode`, instead of Qt's abort with its advice to reinstall.
+void ReportMissingDisplay(int exitCode);
+
 // For tests and tools that drive the program from inside.
 struct DesktopProgramHooks {
   std::function<void(AuthorizationWindow&, state::SharedState&)> started;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace corvane::testing {
 namespace {
@@ -52,6 +53,33 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "--sandbox chooses its own hosts"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without a display the program says so in one line and exits 2, whether no display is named
+// or the one named cannot be reached; Qt's own abort (and its advice to reinstall) never shows.
+TEST(ProgramWithoutDisplayTest, SaysADisplayIsNeeded) {
+  for (const char* display : {"", ":97"}) {
+    SCOPED_TRACE(display);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (*display) {
+      environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    } else {
+      environment.remove(QStringLiteral("DISPLAY"));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CORVANE_BINARY_DIR "/app/corvane"), {});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString output = program.readAllStandardError();
+    EXPECT_TRUE(output.contains(QStringLiteral("corvane: no display"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")));
+    EXPECT_FALSE(output.contains(QStringLiteral("Reinstalling"))) << output.toStdString();
+    EXPECT_EQ(output.count(QLatin1Char('\n')), 1) << output.toStdString();
+  }
+}
 
 }  // namespace
 }  // namespace corvane::testing
