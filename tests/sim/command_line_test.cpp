@@ -89,6 +89,9 @@ const std::vector<std::vector<std::string>> kBadOptions = {
     {"--session-file="},
     {"--bogus"},
     {"8080"},
+    {"--version=2"},
+    {"--huge-body", "1025"},
+    {"--", "--port", "1"},
 };
 
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
@@ -144,7 +147,7 @@ TEST(CorvaneSim, HandsOutASignedInSession) {
   ASSERT_TRUE(std::regex_match(
       *command, match,
       std::regex("(.*/)?corvane-cli --publisher-host pub\\.sandbox\\.localhost:([0-9]+) "
-                 "--cookies '(cookie2=[^']*; _tb_token_=([^;']+)[^']*)'")))
+                 "--cookies '(cookie2=[^']*; _tb_token_=([^;']+)[^']*)' [^ ']+")))
       << *command;
   EXPECT_EQ(platform::ReadWholeFile(file), match[3].str() + "\n");
 
@@ -158,6 +161,23 @@ TEST(CorvaneSim, HandsOutASignedInSession) {
   EXPECT_EQ(child.Wait(30s), 0);
 }
 
+// The printed collector command line, pasted into a shell as it stands, collects.
+TEST(CorvaneSim, ThePrintedCommandRunsAsPasted) {
+  corvane::testing::TempDir dir;
+  SpawnedProgram sandbox(kProgram, {});
+  ASSERT_TRUE(sandbox.ReadLine(30s));
+  const std::optional<std::string> command = sandbox.ReadLine(30s);
+  ASSERT_TRUE(command);
+  // The program directory from the environment keeps the keyword record out of the build tree.
+  SpawnedProgram pasted("/usr/bin/env",
+                        {"CORVANE_PROGRAM_DIR=" + dir.Path().string(), "/bin/sh", "-c", *command});
+  const std::string rows = pasted.ReadRest(60s);
+  EXPECT_EQ(pasted.Wait(60s), 0) << *command << "\n" << pasted.ErrorOutput(30s);
+  EXPECT_THAT(rows, ::testing::StartsWith("1\t"));
+  sandbox.Signal(SIGTERM);
+  EXPECT_EQ(sandbox.Wait(30s), 0);
+}
+
 TEST(CorvaneSim, PortInUseIsReported) {
   SandboxServer taken;
   taken.Start();
@@ -169,12 +189,15 @@ TEST(CorvaneSim, PortInUseIsReported) {
   EXPECT_THAT(child.ErrorOutput(30s), ::testing::HasSubstr("cannot listen on 127.0.0.1:"));
 }
 
-TEST(CorvaneSim, HelpGoesToStandardOutput) {
-  SpawnedProgram child(kProgram, {"--help"});
-  const std::optional<std::string> first = child.ReadLine(30s);
-  ASSERT_TRUE(first);
-  EXPECT_THAT(*first, ::testing::StartsWith("usage: corvane-sim"));
-  EXPECT_EQ(child.Wait(30s), 0);
+TEST(CorvaneSim, HelpAndVersionGoToStandardOutput) {
+  for (const auto& [option, expected] :
+       {std::pair{"--help", "usage: corvane-sim"}, std::pair{"--version", "corvane-sim 0."}}) {
+    SpawnedProgram child(kProgram, {option});
+    const std::optional<std::string> first = child.ReadLine(30s);
+    ASSERT_TRUE(first) << option;
+    EXPECT_THAT(*first, ::testing::StartsWith(expected));
+    EXPECT_EQ(child.Wait(30s), 0) << option;
+  }
 }
 
 }  // namespace
