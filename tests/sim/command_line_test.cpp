@@ -102,6 +102,53 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
   }
 }
 
+TEST(CommandLine, RefusalsSayWhatIsWrongWithWhichOption) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--port"}, "--port needs a value"},
+      {{"--port", "70000"}, "--port takes a whole number from 0 to 65535, not \"70000\""},
+      {{"--huge-body=0"}, "--huge-body takes a whole number from 1 to 1024, not \"0\""},
+      {{"--reset=1"}, "--reset takes no value"},
+      {{"--cookies", "some"},
+       "--cookies takes no-attributes, deleted, huge-value or many, not \"some\""},
+      {{"--fault-keyword="}, "--fault-keyword needs a keyword"},
+      {{"--session-file="}, "--session-file needs a file name"},
+      {{"--bogus=1"}, "unknown option \"--bogus=1\" (see --help)"},
+      {{"8080"}, "unknown option \"8080\" (see --help)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto parsed = ParseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args[0];
+    EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
+}
+
+// The help is made from the switch table; its layout is the one users know.
+TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
+  EXPECT_EQ(UsageText(),
+            "usage: corvane-sim [options]\n"
+            "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
+            "At start it signs in one session and prints a corvane-cli command line that uses it.\n"
+            "  --port N           port to listen on (0, the default: a free port)\n"
+            "  --threads N        connections served at once (default 16)\n"
+            "  --latency MS       delay every search answer by MS milliseconds\n"
+            "  --fail-status CODE answer searches with HTTP status CODE (400..599)\n"
+            "  --reset            close search connections without an answer\n"
+            "  --truncate         send only half of every search answer\n"
+            "  --non-json         answer searches with an HTML page\n"
+            "  --huge-body MB     make search answers at least MB megabytes\n"
+            "  --redirect-loop    redirect searches to themselves, for ever\n"
+            "  --drip MS          send search answers 1 KB at a time, MS milliseconds apart\n"
+            "  --silent           accept search connections and never answer them\n"
+            "  --cookies KIND     add unusual Set-Cookie lines to search answers: no-attributes,\n"
+            "                     deleted, huge-value (4 KB) or many (100 cookies)\n"
+            "  --fault-every N    apply the faults above to every Nth search only\n"
+            "  --fault-keyword K  apply the faults (the latency too) only to searches for K;\n"
+            "                     may be given several times\n"
+            "  --session-file F   write the cookie text of a signed-in session to F\n"
+            "  --help             show this text\n"
+            "  --version          the program's version\n");
+}
+
 TEST(CorvaneSim, BadOptionsExitWithStatus2AndOneLine) {
   for (const auto& args : kBadOptions) {
     SpawnedProgram child(kProgram, args);
