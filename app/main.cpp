@@ -9,7 +9,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "options/option_reader.h"
+#include "options/value_checks.h"
 #include "qt/desktop_program.h"
 #include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
@@ -52,43 +55,27 @@ bool IsSignInUrlBase(std::string_view value) {
 // reported even where no display can be opened. Single-dash options other than -h are Qt's
 // (-platform ...).
 Options ParseOptions(int argc, char* argv[]) {
+  using namespace corvane::options;
   using corvane::state::IsHostAndPort;
   using corvane::state::IsHttpUrl;
-  const std::map<std::string, std::pair<bool (*)(std::string_view), const char*>> valued = {
-      {"--publisher-host", {IsHostAndPort, "HOST[:PORT]"}},
-      {"--seller-host", {IsHostAndPort, "HOST[:PORT]"}},
-      {"--sign-in-url-base", {IsSignInUrlBase, "http(s)://HOST[:PORT]"}},
-      {"--filter-list-url", {IsHttpUrl, "an http(s) URL"}},
-  };
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    std::optional<std::string> value;
-    if (const std::size_t equals = argument.find('=');
-        argument.starts_with("--") && equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument.resize(equals);
-    }
-    if (const auto option = valued.find(argument); option != valued.end()) {
-      if (!value) {
-        if (i + 1 == argc) throw std::invalid_argument(argument + " needs a value");
-        value = argv[++i];
-      }
-      const auto& [valid, form] = option->second;
-      if (!valid(*value)) {
-        throw std::invalid_argument(argument + " takes " + form + ", not \"" + *value + "\"");
-      }
-      options.values[argument] = *value;
-    } else if (argument == "--sandbox" && !value) {
-      options.sandbox = true;
-    } else if ((argument == "--help" || argument == "-h") && !value) {
-      options.help = true;
-    } else if (argument == "--version" && !value) {
-      options.version = true;
-    } else if (argument.starts_with("--") || !argument.starts_with("-")) {
-      throw std::invalid_argument("unknown argument \"" + std::string(argv[i]) + "\"");
-    }
-  }
+  OptionReader reader(
+      [](const std::string& argument) { return "unknown argument \"" + argument + "\""; });
+  const auto value = [&](const char* name, bool (*valid)(std::string_view), const char* form) {
+    reader.Value(name, [&options, name](const std::string& v) { options.values[name] = v; })
+        ->check(Form(valid, form));
+  };
+  value("--publisher-host", IsHostAndPort, "HOST[:PORT]");
+  value("--seller-host", IsHostAndPort, "HOST[:PORT]");
+  value("--sign-in-url-base", IsSignInUrlBase, "http(s)://HOST[:PORT]");
+  value("--filter-list-url", IsHttpUrl, "an http(s) URL");
+  reader.Flag("--sandbox", options.sandbox);
+  reader.Flag("-h,--help", options.help);
+  reader.Flag("--version", options.version);
+  reader.LeaveTo([](const std::string& argument) {
+    return argument.starts_with("-") && !argument.starts_with("--");
+  });
+  reader.Read(std::vector<std::string>(argv + 1, argv + argc));
   if (options.sandbox && !options.values.empty()) {
     throw std::invalid_argument("--sandbox chooses its own hosts; drop " +
                                 options.values.begin()->first);

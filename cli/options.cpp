@@ -1,12 +1,9 @@
 #include "cli/options.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <functional>
-#include <map>
 #include <stdexcept>
 
+#include "options/option_reader.h"
+#include "options/value_checks.h"
 #include "state/configuration.h"
 
 namespace corvane::cli {
@@ -62,169 +59,59 @@ const char* const kUsage =
 #endif
 const char* const kVersionText = "corvane-cli " CORVANE_VERSION;
 
-namespace {
-
-int ParseInteger(const std::string& option, const std::string& value, int low, int high) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc() || end != value.data() + value.size() || number < low || number > high) {
-    throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) +
-                                " to " + std::to_string(high) + ", not \"" + value + "\"");
-  }
-  return number;
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// A filter box's value: empty (an empty box) or a whole number, as typed.
-std::string WholeNumberOrEmpty(const std::string& option, const std::string& value) {
-  if (!value.empty() && !AllDigits(value)) {
-    throw std::invalid_argument(option + " takes a whole number, not \"" + value + "\"");
-  }
-  return value;
-}
-
-// A filter box's value: empty or a decimal number with "." as its point ("12", "2.5", ".5").
-std::string DecimalOrEmpty(const std::string& option, const std::string& value) {
-  if (value.empty()) return value;
-  const auto point = value.find('.');
-  const std::string_view whole = std::string_view(value).substr(0, point);
-  const std::string_view fraction =
-      point == std::string::npos ? std::string_view() : std::string_view(value).substr(point + 1);
-  const bool valid = (whole.empty() || AllDigits(whole)) &&
-                     (fraction.empty() || AllDigits(fraction)) &&
-                     (!whole.empty() || !fraction.empty());
-  if (!valid) {
-    throw std::invalid_argument(option + " takes a number such as 20 or 2.5, not \"" + value +
-                                "\"");
-  }
-  return value;
-}
-
-std::filesystem::path FileName(const std::string& option, const std::string& value) {
-  if (value.empty()) {
-    throw std::invalid_argument(option + " needs a file name (or - for the standard stream)");
-  }
-  return value;
-}
-
-}  // namespace
-
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
+  using namespace corvane::options;
   CollectorOptions options;
-  using Setter = std::function<void(const std::string&, const std::string&)>;
-  const auto file = [](std::optional<std::filesystem::path>& target) -> Setter {
-    return [&target](const std::string& o, const std::string& v) { target = FileName(o, v); };
+  OptionReader reader([](const std::string& argument) {
+    const std::string name =
+        argument.starts_with("--") ? argument.substr(0, argument.find('=')) : argument;
+    return "unknown option " + name + " (see --help)";
+  });
+  const auto text = [](std::optional<std::string>& target) {
+    return [&target](const std::string& value) { target = value; };
   };
-  const auto whole = [](std::optional<std::string>& target) -> Setter {
-    return [&target](const std::string& o, const std::string& v) {
-      target = WholeNumberOrEmpty(o, v);
-    };
+  const auto file = [&](const char* name, std::optional<std::filesystem::path>& target) {
+    reader.Value(name, [&target](const std::string& value) { target = value; })
+        ->check(NotEmpty("a file name (or - for the standard stream)"));
   };
-  const auto decimal = [](std::optional<std::string>& target) -> Setter {
-    return [&target](const std::string& o, const std::string& v) { target = DecimalOrEmpty(o, v); };
-  };
-  const std::map<std::string, Setter> valued = {
-      {"--keywords-file", file(options.keywordsFile)},
-      {"--cookies", [&](const std::string&, const std::string& v) { options.cookies = v; }},
-      {"--cookie-file", file(options.cookieFile)},
-      {"--publisher-host",
-       [&](const std::string&, const std::string& v) {
-         if (!state::IsHostAndPort(v)) {
-           throw std::invalid_argument("--publisher-host takes HOST[:PORT], not \"" + v + "\"");
-         }
-         options.publisherHost = v;
-       }},
-      {"--program-dir",
-       [&](const std::string& o, const std::string& v) {
-         if (v.empty()) throw std::invalid_argument(o + " needs a directory");
-         options.programDirectory = v;
-       }},
-      {"--pages",
-       [&](const std::string& o, const std::string& v) {
-         options.pages = WholeNumberOrEmpty(o, v);
-         // An empty box means page 1 only; a number must ask for at least that page.
-         if (!v.empty() && (v.size() > 9 || std::stol(v) < 1)) {
-           throw std::invalid_argument(o + " takes a whole number from 1 to 999999999, not \"" + v +
-                                       "\"");
-         }
-       }},
-      {"--min-rate", decimal(options.minRate)},
-      {"--min-sales", whole(options.minSales)},
-      {"--min-price", decimal(options.minPrice)},
-      {"--max-price", decimal(options.maxPrice)},
-      {"--scope",
-       [&](const std::string&, const std::string& v) {
-         static const std::map<std::string, int> scopes = {{"all", 0}, {"taobao", 1}, {"tmall", 2}};
-         const auto found = scopes.find(v);
-         if (found == scopes.end()) {
-           throw std::invalid_argument("--scope takes all, taobao or tmall, not \"" + v + "\"");
-         }
-         options.scope = found->second;
-       }},
-      {"--shop-level",
-       [&](const std::string& o, const std::string& v) {
-         options.shopLevel = ParseInteger(o, v, 1, 20);
-       }},
-      {"--filter", [&](const std::string&, const std::string& v) { options.filter = v; }},
-      {"--filter-file", file(options.filterFile)},
-      {"--links", file(options.linksFile)},
-      {"--csv", file(options.csvFile)},
-      {"--stall-timeout",
-       [&](const std::string& o, const std::string& v) {
-         DecimalOrEmpty(o, v);
-         const double seconds = v.empty() ? 0 : std::stod(v);
-         if (seconds <= 0 || seconds > 86400) {
-           throw std::invalid_argument(
-               o + " takes a number of seconds above 0, up to 86400, not \"" + v + "\"");
-         }
-         options.stallTimeoutSeconds = seconds;
-       }},
-  };
-  const std::map<std::string, bool*> flags = {
-      {"--sandbox", &options.sandbox}, {"--quiet", &options.quiet},
-      {"--help", &options.help},       {"-h", &options.help},
-      {"--version", &options.version}, {"--fetch-filter-list", &options.fetchFilterList},
-  };
-  bool keywordsOnly = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    if (keywordsOnly) {
-      options.keywords.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      keywordsOnly = true;
-      continue;
-    }
-    if (argument.size() < 2 || argument[0] != '-') {
-      options.keywords.push_back(argument);
-      continue;
-    }
-    std::optional<std::string> inlineValue;
-    if (const auto equals = argument.find('=');
-        argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      inlineValue = argument.substr(equals + 1);
-      argument.resize(equals);
-    }
-    if (const auto flag = flags.find(argument); flag != flags.end()) {
-      if (inlineValue) throw std::invalid_argument(argument + " takes no value");
-      *flag->second = true;
-      continue;
-    }
-    const auto setter = valued.find(argument);
-    if (setter == valued.end()) {
-      throw std::invalid_argument("unknown option " + argument + " (see --help)");
-    }
-    if (!inlineValue) {
-      if (i + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
-      inlineValue = arguments[++i];
-    }
-    setter->second(argument, *inlineValue);
-  }
+  reader.Words(options.keywords);
+  file("--keywords-file", options.keywordsFile);
+  reader.Value("--cookies", text(options.cookies));
+  file("--cookie-file", options.cookieFile);
+  reader.Value("--publisher-host", text(options.publisherHost))
+      ->check(Form(state::IsHostAndPort, "HOST[:PORT]"));
+  reader
+      .Value("--program-dir", [&](const std::string& value) { options.programDirectory = value; })
+      ->check(NotEmpty("a directory"));
+  // An empty box means page 1 only; a number must ask for at least that page.
+  reader.Value("--pages", text(options.pages))->check(WholeNumberOrEmpty(1, kLargestNumber));
+  reader.Value("--min-rate", text(options.minRate))->check(DecimalOrEmpty());
+  reader.Value("--min-sales", text(options.minSales))->check(WholeNumberOrEmpty());
+  reader.Value("--min-price", text(options.minPrice))->check(DecimalOrEmpty());
+  reader.Value("--max-price", text(options.maxPrice))->check(DecimalOrEmpty());
+  reader.Value("--scope", [&](const std::string& value) { options.scope = value[0] - '0'; })
+      ->transform(OneOf({{"all", "0"}, {"taobao", "1"}, {"tmall", "2"}}));
+  reader
+      .Value("--shop-level",
+             [&](const std::string& value) {
+               options.shopLevel = static_cast<int>(*ParseWholeNumber(value));
+             })
+      ->check(WholeNumber(1, 20));
+  reader.Value("--filter", text(options.filter));
+  file("--filter-file", options.filterFile);
+  file("--links", options.linksFile);
+  file("--csv", options.csvFile);
+  // The transport measures silence in whole milliseconds; a shorter limit would mean none.
+  reader
+      .Value("--stall-timeout",
+             [&](const std::string& value) { options.stallTimeoutSeconds = ParseDecimal(value); })
+      ->check(Decimal(0.001, 86400, "seconds"));
+  reader.Flag("--sandbox", options.sandbox);
+  reader.Flag("--quiet", options.quiet);
+  reader.Flag("-h,--help", options.help);
+  reader.Flag("--version", options.version);
+  reader.Flag("--fetch-filter-list", options.fetchFilterList);
+  reader.Read(arguments);  // OptionError is an std::invalid_argument
   if (options.help || options.version) return options;
   if (options.keywordsFile && !options.keywords.empty()) {
     throw std::invalid_argument("give keywords either as arguments or with --keywords-file");

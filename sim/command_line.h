@@ -1,5 +1,4 @@
-// The command line of corvane-sim, parsed without exceptions so that every bad option ends
-// in one clear message.
+// The command line of corvane-sim. Every bad option ends in one clear message.
 #pragma once
 
 #include <string>
@@ -15,6 +14,7 @@ struct CommandLine {
   SandboxOptions options;
   std::string sessionFile;  // where to write a signed-in session's cookie text; empty: nowhere
   bool help = false;
+  bool version = false;
 };
 
 // The options after the program name. A text on failure, saying what was wrong.

@@ -1,4 +1,5 @@
-// Fault switches of the sandbox's item-search service, for reliability tests and demos.
+// Fault switches of the sandbox's item-search service, for reliability tests and demos. Their
+// options and help are the table of fault_switches.cpp; search_faults.cpp gives them meaning.
 #pragma once
 
 #include <cstddef>

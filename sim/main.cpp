@@ -1,6 +1,7 @@
 // corvane-sim: the sandbox affiliate platform as a program of its own, for trying Corvane
 // (or curl, or a browser) against it. Serves until SIGINT or SIGTERM. Prints, on its second
-// line, a collector command line holding a session it signed in itself.
+// line, a collector command line holding a session it signed in itself and a keyword, so
+// that it runs as pasted.
 #include <pthread.h>
 #include <signal.h>
 
@@ -16,7 +17,15 @@
 #include "sim/command_line.h"
 #include "sim/sandbox_server.h"
 
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "unknown"
+#endif
+
 namespace {
+
+// The keyword of the printed collector command line (the collector refuses to run without
+// one); any keyword finds items in the sandbox's catalogue.
+constexpr const char* kExampleKeyword = "连衣裙";
 
 // The collector beside this program in the build tree, or the bare name.
 std::string CollectorCommand() {
@@ -44,8 +53,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const CommandLine& line = std::get<CommandLine>(parsed);
-  if (line.help) {
-    std::cout << UsageText();
+  if (line.help || line.version) {
+    std::cout << (line.help ? std::string(UsageText()) : "corvane-sim " CORVANE_VERSION "\n");
     return 0;
   }
 
@@ -69,7 +78,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cout << CollectorCommand() << " --publisher-host " << server.PublisherHost()
-              << " --cookies " << ShellQuoted(session.cookies) << std::endl;
+              << " --cookies " << ShellQuoted(session.cookies) << " " << kExampleKeyword
+              << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

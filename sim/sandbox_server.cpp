@@ -1,5 +1,5 @@
 // The sandbox server on cpp-httplib: routing by host name, sign-in, item search with its
-// session check, cookie renewals and fault switches.
+// session check and cookie renewals; the fault switches act through search_faults.h.
 #include "sim/sandbox_server.h"
 
 #include <httplib.h>
@@ -17,8 +17,8 @@
 
 #include "sim/answer_json.h"
 #include "sim/catalogue.h"
-#include "sim/connection_abort.h"
 #include "sim/pages.h"
+#include "sim/search_faults.h"
 #include "sim/search_query.h"
 #include "sim/session_store.h"
 #include "text/charset.h"
@@ -38,12 +38,8 @@ constexpr std::string_view kSellerName = "sell.sandbox.localhost";
 // The page the sign-in form's redirectURL names on the seller host.
 constexpr std::string_view kSellerPagePath = "/auction/merchandise/auction_list.htm";
 constexpr std::string_view kCookieDomainSuffix = ".sandbox.localhost";
-constexpr const char* kHtml = "text/html; charset=utf-8";
-constexpr const char* kJson = "application/json;charset=UTF-8";
 // Renewals: every 5th answer of a session sets "t", every 10th also an HttpOnly cookie.
 constexpr std::uint64_t kRenewEvery = 5;
-// How long a silent search holds its connection at most (it is released when the server stops).
-constexpr int kSilentMs = 10 * 60 * 1000;
 constexpr std::uint64_t kHttpOnlyRenewEvery = 10;
 
 enum class HostKind { kPublisher, kLogin, kFilterList, kSeller, kUnknown, kAbsent };
@@ -99,6 +95,19 @@ std::string RenewalValue(const Session& session, std::uint64_t answer, std::uint
   return buffer;
 }
 
+std::string_view NameOf(HostKind host) {
+  switch (host) {
+    case HostKind::kLogin:
+      return kLoginName;
+    case HostKind::kFilterList:
+      return kFilterListName;
+    case HostKind::kSeller:
+      return kSellerName;
+    default:
+      return kPublisherName;
+  }
+}
+
 void WrongHost(httplib::Response& response, std::string_view expected) {
   response.status = 404;
   response.set_content(MessageHtml("404", "此地址只在 " + std::string(expected) + " 上提供。"),
@@ -115,8 +124,18 @@ struct SandboxServer::Impl {
   }
   std::string LoginUrl() const { return "http://" + Host(kLoginName) + "/member/login.jhtml"; }
 
+  using Handler = void (Impl::*)(const httplib::Request&, httplib::Response&);
+  // The handler for requests to `host` (or without a Host header); other hosts get a 404 that
+  // names the host serving the path.
+  httplib::Server::Handler OnHost(HostKind host, Handler handle);
   void Route();
+  // Early faults, the answer, delivery faults.
   void Search(const httplib::Request& request, httplib::Response& response);
+  // The platform's answer to the search: its items, or that nobody is signed in; renewed
+  // session cookies go on `response`.
+  std::shared_ptr<const std::string> Answer(const httplib::Request& request,
+                                            const SearchQuery& query, const SearchFaults& hits,
+                                            httplib::Response& response);
   void LoginForm(const httplib::Request& request, httplib::Response& response);
   void LoginSubmit(const httplib::Request& request, httplib::Response& response);
   void Callback(const httplib::Request& request, httplib::Response& response);
@@ -128,6 +147,10 @@ struct SandboxServer::Impl {
   std::string AfterSignIn(std::string_view redirectTarget, const std::string& userName);
   void FilterList(const httplib::Request& request, httplib::Response& response);
   std::shared_ptr<sim::Session> SessionOf(const httplib::Request& request) const;
+  Faults CurrentFaults() const {
+    std::lock_guard lock(faultsMutex);
+    return faults;
+  }
   // False when Stop() began during the wait.
   bool Wait(int milliseconds);
 
@@ -163,102 +186,47 @@ std::shared_ptr<sim::Session> SandboxServer::Impl::SessionOf(
   return id ? sessions.Find(*id) : nullptr;
 }
 
+httplib::Server::Handler SandboxServer::Impl::OnHost(HostKind host, Handler handle) {
+  return [this, host, handle](const httplib::Request& request, httplib::Response& response) {
+    const HostKind given = HostOf(request);
+    if (given != host && given != HostKind::kAbsent) return WrongHost(response, NameOf(host));
+    (this->*handle)(request, response);
+  };
+}
+
 void SandboxServer::Impl::Route() {
-  http.Get("/items/search.json",
-           [this](const httplib::Request& rq, httplib::Response& rs) { Search(rq, rs); });
-  http.Get("/member/login.jhtml",
-           [this](const httplib::Request& rq, httplib::Response& rs) { LoginForm(rq, rs); });
-  http.Post("/member/login.jhtml",
-            [this](const httplib::Request& rq, httplib::Response& rs) { LoginSubmit(rq, rs); });
-  http.Get("/sandbox/callback",
-           [this](const httplib::Request& rq, httplib::Response& rs) { Callback(rq, rs); });
-  http.Get(std::string(kSellerPagePath),
-           [this](const httplib::Request& rq, httplib::Response& rs) { SellerPage(rq, rs); });
-  http.Get("/keywords/guolv.txt",
-           [this](const httplib::Request& rq, httplib::Response& rs) { FilterList(rq, rs); });
-  http.Get("/", [this](const httplib::Request& rq, httplib::Response& rs) {
+  http.Get("/items/search.json", OnHost(HostKind::kPublisher, &Impl::Search));
+  http.Get("/member/login.jhtml", OnHost(HostKind::kLogin, &Impl::LoginForm));
+  http.Post("/member/login.jhtml", OnHost(HostKind::kLogin, &Impl::LoginSubmit));
+  http.Get("/sandbox/callback", OnHost(HostKind::kPublisher, &Impl::Callback));
+  http.Get(std::string(kSellerPagePath), OnHost(HostKind::kSeller, &Impl::SellerPage));
+  http.Get("/keywords/guolv.txt", OnHost(HostKind::kFilterList, &Impl::FilterList));
+  // The front page of each host.
+  http.Get("/", [this, home = OnHost(HostKind::kPublisher, &Impl::Home)](const httplib::Request& rq,
+                                                                         httplib::Response& rs) {
     if (HostOf(rq) == HostKind::kLogin) {
       LoginForm(rq, rs);
     } else if (HostOf(rq) == HostKind::kSeller) {
       SellerPage(rq, rs);
     } else {
-      Home(rq, rs);
+      home(rq, rs);
     }
   });
 }
 
-void AddCookieFault(CookieFault fault, httplib::Response& response) {
-  switch (fault) {
-    case CookieFault::kNone:
-      return;
-    case CookieFault::kNoAttributes:
-      response.set_header("Set-Cookie", "hint=1");
-      return;
-    case CookieFault::kDeleted:
-      response.set_header("Set-Cookie", "t=deleted; Path=/");
-      return;
-    case CookieFault::kHugeValue:
-      response.set_header("Set-Cookie", "big=" + std::string(4096, 'v') + "; Path=/");
-      return;
-    case CookieFault::kMany:
-      for (int i = 0; i < 100; ++i) {
-        const std::string number = std::to_string(i);
-        std::string line = "c";
-        line.append(number).append("=").append(number).append("; Path=/");
-        response.set_header("Set-Cookie", line);
-      }
-      return;
-  }
+void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Response& response) {
+  const std::uint64_t number = ++searchCount;
+  const SearchQuery query = ReadSearchQuery(request.params);
+  const SearchFaults hits = FaultsFor(CurrentFaults(), query.keyword, number);
+  const StoppableWait wait = [this](int milliseconds) { return Wait(milliseconds); };
+  if (SettledByEarlyFault(hits, request, response, wait)) return;
+  Deliver(hits, Answer(request, query, hits, response), response, wait);
 }
 
-void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Response& response) {
-  const HostKind host = HostOf(request);
-  if (host != HostKind::kPublisher && host != HostKind::kAbsent) {
-    return WrongHost(response, kPublisherName);
-  }
-  const std::uint64_t number = ++searchCount;
-  Faults active;
-  {
-    std::lock_guard lock(faultsMutex);
-    active = faults;
-  }
-  const SearchQuery query = ReadSearchQuery(request.params);
-  // Faults for chosen keywords leave the other keywords' searches alone.
-  if (!active.keywords.empty() && std::find(active.keywords.begin(), active.keywords.end(),
-                                            query.keyword) == active.keywords.end()) {
-    active = Faults{};
-  }
-  if (active.latencyMs > 0 && !Wait(active.latencyMs)) {
-    response.status = 503;
-    return;
-  }
-  const bool faulty =
-      active.faultEvery <= 1 || number % static_cast<std::uint64_t>(active.faultEvery) == 0;
-  if (faulty && active.silent) {
-    Wait(kSilentMs);  // until the server stops; the client gives up first
-    response.status = 503;
-    return;
-  }
-  if (faulty && active.redirectLoop) {
-    response.set_redirect(request.target);
-    return;
-  }
-  if (faulty && active.resetConnection) {
-    AbortConnection(request.local_port, request.remote_port);
-    response.status = 500;  // only if the abort found no socket
-    return;
-  }
-  if (faulty && active.failStatus > 0) {
-    response.status = active.failStatus;
-    response.set_content(MessageHtml(std::to_string(active.failStatus), "系统繁忙，请稍后再试。"),
-                         kHtml);
-    return;
-  }
-  if (faulty && active.nonJsonBody) {
-    response.set_content(MessageHtml("系统繁忙", "亲，访问受限了，请稍后再试。"), kHtml);
-    return;
-  }
-
+std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Request& request,
+                                                               const SearchQuery& query,
+                                                               const SearchFaults& hits,
+                                                               httplib::Response& response) {
   const std::shared_ptr<const KeywordItems> items = catalogue.ItemsFor(query.keyword);
   const std::string searchUrl =
       "/items/search.json?q=" + text::PercentEncode(items->keyword, [](unsigned char c) {
@@ -266,81 +234,37 @@ void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Respo
       });
   const std::shared_ptr<sim::Session> session = SessionOf(request);
   const std::string token = request.get_param_value("_tb_token_");
-  auto body = std::make_shared<std::string>();
   if (!session || token.empty() || token != session->token) {
     PageInfo info;
     info.page = query.page;
     info.perPageSize = query.perPageSize;
-    *body = NotLoginAnswerJson(info, searchUrl);
-  } else {
-    PageSlice page = SelectPage(*items, query);
-    if (faulty && active.hugeBodyBytes > 0) {
-      // The page's items over and over (all of the keyword's when the page is empty).
-      std::vector<const std::string*> source = page.itemJson;
-      if (source.empty()) {
-        for (const std::string& json : items->itemJson) source.push_back(&json);
-      }
-      while (page.bytes < active.hugeBodyBytes) {
-        for (const std::string* json : source) {
-          page.itemJson.push_back(json);
-          page.bytes += json->size() + 1;
-        }
-      }
-    }
-    *body = SearchAnswerJson(page.info, searchUrl, page.itemJson, page.bytes);
-
-    const std::uint64_t answer = ++session->answers;
-    if (answer % kRenewEvery == 0) {
-      std::string cookie = "t=" + RenewalValue(*session, answer, 1) + "; Path=/";
-      if (IsSandboxName(request)) cookie += "; Domain=" + std::string(kCookieDomainSuffix);
-      response.set_header("Set-Cookie", cookie);
-    }
-    if (answer % kHttpOnlyRenewEvery == 0) {
-      response.set_header("Set-Cookie", "isg=" + RenewalValue(*session, answer, 2) +
-                                            "; Expires=Thu, 31 Dec 2099 23:59:59 GMT; Path=/; "
-                                            "HttpOnly");
-    }
+    return std::make_shared<const std::string>(NotLoginAnswerJson(info, searchUrl));
   }
+  PageSlice page = SelectPage(*items, query);
+  PadToHugeBody(hits, *items, page);
+  auto body = std::make_shared<const std::string>(
+      SearchAnswerJson(page.info, searchUrl, page.itemJson, page.bytes));
 
-  if (faulty) AddCookieFault(active.cookies, response);
-
-  if (faulty && active.dripDelayMs > 0) {
-    const int delayMs = active.dripDelayMs;
-    response.set_content_provider(
-        body->size(), kJson,
-        [this, body, delayMs](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-          if (!Wait(delayMs)) return false;
-          const std::size_t piece = std::min<std::size_t>(1024, body->size() - offset);
-          return sink.write(body->data() + offset, piece);
-        });
-    return;
+  const std::uint64_t answer = ++session->answers;
+  if (answer % kRenewEvery == 0) {
+    std::string cookie = "t=" + RenewalValue(*session, answer, 1) + "; Path=/";
+    if (IsSandboxName(request)) cookie += "; Domain=" + std::string(kCookieDomainSuffix);
+    response.set_header("Set-Cookie", cookie);
   }
-  if (faulty && active.truncateBody) {
-    const std::size_t half = body->size() / 2;
-    response.set_content_provider(
-        body->size(), kJson,
-        [body, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-          if (offset >= half) return false;  // the server then drops the connection
-          sink.write(body->data() + offset, half - offset);
-          return true;
-        });
-    return;
+  if (answer % kHttpOnlyRenewEvery == 0) {
+    response.set_header("Set-Cookie", "isg=" + RenewalValue(*session, answer, 2) +
+                                          "; Expires=Thu, 31 Dec 2099 23:59:59 GMT; Path=/; "
+                                          "HttpOnly");
   }
-  response.set_content(*body, kJson);
+  return body;
 }
 
 void SandboxServer::Impl::LoginForm(const httplib::Request& request, httplib::Response& response) {
-  if (HostOf(request) != HostKind::kLogin && HostOf(request) != HostKind::kAbsent) {
-    return WrongHost(response, kLoginName);
-  }
   response.set_content(LoginFormHtml("", "", request.get_param_value("redirectURL")), kHtml);
 }
 
 void SandboxServer::Impl::LoginSubmit(const httplib::Request& request,
                                       httplib::Response& response) {
-  if (HostOf(request) != HostKind::kLogin && HostOf(request) != HostKind::kAbsent) {
-    return WrongHost(response, kLoginName);
-  }
   std::string userName = request.get_param_value("username");
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!userName.empty() && blank(userName.back())) userName.pop_back();
@@ -370,9 +294,6 @@ std::string SandboxServer::Impl::AfterSignIn(std::string_view redirectTarget,
 }
 
 void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Response& response) {
-  if (HostOf(request) != HostKind::kPublisher && HostOf(request) != HostKind::kAbsent) {
-    return WrongHost(response, kPublisherName);
-  }
   const std::shared_ptr<sim::Session> session =
       sessions.RedeemTicket(request.get_param_value("ticket"));
   if (!session) {
@@ -387,9 +308,6 @@ void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Res
 }
 
 void SandboxServer::Impl::SellerPage(const httplib::Request& request, httplib::Response& response) {
-  if (HostOf(request) != HostKind::kSeller && HostOf(request) != HostKind::kAbsent) {
-    return WrongHost(response, kSellerName);
-  }
   // The ticket of a fresh sign-in opens a session of the seller host; later visits show it.
   std::shared_ptr<sim::Session> session = SessionOf(request);
   if (request.has_param("ticket")) {
@@ -403,18 +321,12 @@ void SandboxServer::Impl::SellerPage(const httplib::Request& request, httplib::R
 }
 
 void SandboxServer::Impl::Home(const httplib::Request& request, httplib::Response& response) {
-  if (HostOf(request) != HostKind::kPublisher && HostOf(request) != HostKind::kAbsent) {
-    return WrongHost(response, kPublisherName);
-  }
   const std::shared_ptr<sim::Session> session = SessionOf(request);
   response.set_content(PublisherHomeHtml(session ? &session->userName : nullptr, LoginUrl()),
                        kHtml);
 }
 
-void SandboxServer::Impl::FilterList(const httplib::Request& request, httplib::Response& response) {
-  if (HostOf(request) != HostKind::kFilterList && HostOf(request) != HostKind::kAbsent) {
-    return WrongHost(response, kFilterListName);
-  }
+void SandboxServer::Impl::FilterList(const httplib::Request&, httplib::Response& response) {
   response.set_content(filterListCp936, "text/plain; charset=gbk");
 }
 
@@ -520,8 +432,7 @@ void SandboxServer::SetFaults(const Faults& faults) {
 }
 
 Faults SandboxServer::CurrentFaults() const {
-  std::lock_guard lock(impl_->faultsMutex);
-  return impl_->faults;
+  return impl_->CurrentFaults();
 }
 
 std::uint64_t SandboxServer::SearchRequestCount() const {

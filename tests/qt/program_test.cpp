@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--filter-list-url", "ftp://www.example.com/"},
                     2,
                     "--filter-list-url takes an http(s) URL"},
+        ProgramCase{"FlagWithAValue", {"--sandbox=1"}, 2, "--sandbox takes no value"},
+        ProgramCase{
+            "EmptyValue", {"--seller-host="}, 2, "--seller-host takes HOST[:PORT], not \"\""},
         ProgramCase{"SandboxWithAHost",
                     {"--sandbox", "--publisher-host", "pub.example.com"},
                     2,

@@ -89,6 +89,9 @@ const std::vector<std::vector<std::string>> kBadOptions = {
     {"--session-file="},
     {"--bogus"},
     {"8080"},
+    {"--version=2"},
+    {"--huge-body", "1025"},
+    {"--", "--port", "1"},
 };
 
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
@@ -97,6 +100,53 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args[0];
     EXPECT_FALSE(std::get<std::string>(parsed).empty());
   }
+}
+
+TEST(CommandLine, RefusalsSayWhatIsWrongWithWhichOption) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--port"}, "--port needs a value"},
+      {{"--port", "70000"}, "--port takes a whole number from 0 to 65535, not \"70000\""},
+      {{"--huge-body=0"}, "--huge-body takes a whole number from 1 to 1024, not \"0\""},
+      {{"--reset=1"}, "--reset takes no value"},
+      {{"--cookies", "some"},
+       "--cookies takes no-attributes, deleted, huge-value or many, not \"some\""},
+      {{"--fault-keyword="}, "--fault-keyword needs a keyword"},
+      {{"--session-file="}, "--session-file needs a file name"},
+      {{"--bogus=1"}, "unknown option \"--bogus=1\" (see --help)"},
+      {{"8080"}, "unknown option \"8080\" (see --help)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto parsed = ParseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args[0];
+    EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
+}
+
+// The help is made from the switch table; its layout is the one users know.
+TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
+  EXPECT_EQ(UsageText(),
+            "usage: corvane-sim [options]\n"
+            "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
+            "At start it signs in one session and prints a corvane-cli command line that uses it.\n"
+            "  --port N           port to listen on (0, the default: a free port)\n"
+            "  --threads N        connections served at once (default 16)\n"
+            "  --latency MS       delay every search answer by MS milliseconds\n"
+            "  --fail-status CODE answer searches with HTTP status CODE (400..599)\n"
+            "  --reset            close search connections without an answer\n"
+            "  --truncate         send only half of every search answer\n"
+            "  --non-json         answer searches with an HTML page\n"
+            "  --huge-body MB     make search answers at least MB megabytes\n"
+            "  --redirect-loop    redirect searches to themselves, for ever\n"
+            "  --drip MS          send search answers 1 KB at a time, MS milliseconds apart\n"
+            "  --silent           accept search connections and never answer them\n"
+            "  --cookies KIND     add unusual Set-Cookie lines to search answers: no-attributes,\n"
+            "                     deleted, huge-value (4 KB) or many (100 cookies)\n"
+            "  --fault-every N    apply the faults above to every Nth search only\n"
+            "  --fault-keyword K  apply the faults (the latency too) only to searches for K;\n"
+            "                     may be given several times\n"
+            "  --session-file F   write the cookie text of a signed-in session to F\n"
+            "  --help             show this text\n"
+            "  --version          the program's version\n");
 }
 
 TEST(CorvaneSim, BadOptionsExitWithStatus2AndOneLine) {
@@ -144,7 +194,7 @@ TEST(CorvaneSim, HandsOutASignedInSession) {
   ASSERT_TRUE(std::regex_match(
       *command, match,
       std::regex("(.*/)?corvane-cli --publisher-host pub\\.sandbox\\.localhost:([0-9]+) "
-                 "--cookies '(cookie2=[^']*; _tb_token_=([^;']+)[^']*)'")))
+                 "--cookies '(cookie2=[^']*; _tb_token_=([^;']+)[^']*)' [^ ']+")))
       << *command;
   EXPECT_EQ(platform::ReadWholeFile(file), match[3].str() + "\n");
 
@@ -158,6 +208,23 @@ TEST(CorvaneSim, HandsOutASignedInSession) {
   EXPECT_EQ(child.Wait(30s), 0);
 }
 
+// The printed collector command line, pasted into a shell as it stands, collects.
+TEST(CorvaneSim, ThePrintedCommandRunsAsPasted) {
+  corvane::testing::TempDir dir;
+  SpawnedProgram sandbox(kProgram, {});
+  ASSERT_TRUE(sandbox.ReadLine(30s));
+  const std::optional<std::string> command = sandbox.ReadLine(30s);
+  ASSERT_TRUE(command);
+  // The program directory from the environment keeps the keyword record out of the build tree.
+  SpawnedProgram pasted("/usr/bin/env",
+                        {"CORVANE_PROGRAM_DIR=" + dir.Path().string(), "/bin/sh", "-c", *command});
+  const std::string rows = pasted.ReadRest(60s);
+  EXPECT_EQ(pasted.Wait(60s), 0) << *command << "\n" << pasted.ErrorOutput(30s);
+  EXPECT_THAT(rows, ::testing::StartsWith("1\t"));
+  sandbox.Signal(SIGTERM);
+  EXPECT_EQ(sandbox.Wait(30s), 0);
+}
+
 TEST(CorvaneSim, PortInUseIsReported) {
   SandboxServer taken;
   taken.Start();
@@ -169,12 +236,15 @@ TEST(CorvaneSim, PortInUseIsReported) {
   EXPECT_THAT(child.ErrorOutput(30s), ::testing::HasSubstr("cannot listen on 127.0.0.1:"));
 }
 
-TEST(CorvaneSim, HelpGoesToStandardOutput) {
-  SpawnedProgram child(kProgram, {"--help"});
-  const std::optional<std::string> first = child.ReadLine(30s);
-  ASSERT_TRUE(first);
-  EXPECT_THAT(*first, ::testing::StartsWith("usage: corvane-sim"));
-  EXPECT_EQ(child.Wait(30s), 0);
+TEST(CorvaneSim, HelpAndVersionGoToStandardOutput) {
+  for (const auto& [option, expected] :
+       {std::pair{"--help", "usage: corvane-sim"}, std::pair{"--version", "corvane-sim 0."}}) {
+    SpawnedProgram child(kProgram, {option});
+    const std::optional<std::string> first = child.ReadLine(30s);
+    ASSERT_TRUE(first) << option;
+    EXPECT_THAT(*first, ::testing::StartsWith(expected));
+    EXPECT_EQ(child.Wait(30s), 0) << option;
+  }
 }
 
 }  // namespace
