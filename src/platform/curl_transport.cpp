@@ -321,8 +321,8 @@ class CurlRequest final : public HttpRequestObject {
         return false;
       }
       // A 303, and a 301 or 302 after a POST, fetch the new place with GET, as browsers do.
-      if (method != "HEAD" && (status == 303 || ((status == 301 || status == 302) &&
-                                                 method == "POST"))) {
+      if (method != "HEAD" &&
+          (status == 303 || ((status == 301 || status == 302) && method == "POST"))) {
         method = "GET";
       }
       // The caller's body, like its headers, is meant for its own site only.

@@ -14,9 +14,9 @@
 namespace corvane::web {
 
 struct CookieJarLimits {
-  std::size_t maxCookieBytes = 8192;       // one entry, name and value
-  std::size_t maxCookies = 180;            // entries of the whole text
-  std::size_t maxTextBytes = 64 * 1024;    // the whole text, separators included
+  std::size_t maxCookieBytes = 8192;     // one entry, name and value
+  std::size_t maxCookies = 180;          // entries of the whole text
+  std::size_t maxTextBytes = 64 * 1024;  // the whole text, separators included
 };
 
 // The cookies a session cannot do without: the token its searches carry and the sign-in's

@@ -39,9 +39,8 @@ bool IsCookieOctet(char c) {
 
 bool IsIpAddress(std::string_view host) {
   if (host.starts_with('[')) return true;
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= '0' && c <= '9') || c == '.';
-  });
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 // The value of the last Domain attribute among `attributes` (the text after the pair), lower

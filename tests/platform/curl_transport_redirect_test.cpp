@@ -30,7 +30,9 @@ TEST(UrlSite, IsSchemeHostAndPort) {
       {"https://h:8443/", UrlSite{"https", "h", 8443}},
       {"HTTPS://h/", UrlSite{"https", "h", 443}},
       {"http://user:pw@h:81/", UrlSite{"http", "h", 81}},
-      {"http://h/q=" "\xC1\xAC", UrlSite{"http", "h", 80}},  // CP936 text in the URL
+      {"http://h/q="
+       "\xC1\xAC",
+       UrlSite{"http", "h", 80}},  // CP936 text in the URL
       {"ftp://h/", std::nullopt},
       {"no url", std::nullopt},
       {"http://h:99999/", std::nullopt},
@@ -46,14 +48,11 @@ TEST(UrlSite, ARedirectStaysOnItsSiteOnlyOnTheSameHostAndPortOrMadeSecure) {
     std::string from, to;
     bool stays;
   } cases[] = {
-      {"http://h/a", "http://h/b", true},
-      {"http://h/a", "http://H:80/b", true},
-      {"http://h/a", "https://h/b", true},      // made secure
-      {"https://h/a", "http://h/b", false},     // stepped down to plain text
-      {"http://h:8080/a", "https://h/b", false},
-      {"http://h/a", "http://h:81/b", false},
-      {"http://h/a", "http://evil/b", false},
-      {"http://h/a", "http://x.h/b", false},
+      {"http://h/a", "http://h/b", true},        {"http://h/a", "http://H:80/b", true},
+      {"http://h/a", "https://h/b", true},   // made secure
+      {"https://h/a", "http://h/b", false},  // stepped down to plain text
+      {"http://h:8080/a", "https://h/b", false}, {"http://h/a", "http://h:81/b", false},
+      {"http://h/a", "http://evil/b", false},    {"http://h/a", "http://x.h/b", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StaysOnSite(*SiteOf(c.from), *SiteOf(c.to)), c.stays) << c.from << " -> " << c.to;
@@ -73,7 +72,8 @@ std::unique_ptr<HttpRequestObject> SessionRequest(const std::string& url) {
 TEST(CurlTransportRedirects, CarryTheRequestsHeadersOnlyOnItsSite) {
   std::string evilUrl;
   RawAnswerServer server([&](const std::string& head) {
-    if (HeadValue(head, "Host").starts_with(kEvil)) return RawHttpAnswer(200, {"X-Evil: 1"}, "evil");
+    if (HeadValue(head, "Host").starts_with(kEvil))
+      return RawHttpAnswer(200, {"X-Evil: 1"}, "evil");
     if (head.starts_with("GET /p ")) return RawHttpAnswer(302, {"Location: /q"});
     return RawHttpAnswer(302, {"Location: " + evilUrl});
   });

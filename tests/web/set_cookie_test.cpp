@@ -20,7 +20,8 @@ TEST(SetCookiePair, IsReadFromSetCookieLinesOfTheirOwnOnly) {
       {"Set-Cookie: \ta=1\t ; Path=/", "a=1"},
       {"Set-Cookie: a=", "a="},
       {"Set-Cookie: q=\"quoted\"", "q=\"quoted\""},
-      {"Set-Cookie: _tb_token_=e3f!#$%&'*+-./09:<>?@AZ[]^_`az{|}~", "_tb_token_=e3f!#$%&'*+-./09:<>?@AZ[]^_`az{|}~"},
+      {"Set-Cookie: _tb_token_=e3f!#$%&'*+-./09:<>?@AZ[]^_`az{|}~",
+       "_tb_token_=e3f!#$%&'*+-./09:<>?@AZ[]^_`az{|}~"},
       // Not a Set-Cookie line.
       {"X-Debug: was Set-Cookie: cookie2=hijacked;", std::nullopt},
       {"Set-Cookie2: a=1", std::nullopt},

@@ -26,7 +26,8 @@ std::string AsText(const platform::Bytes& bytes) {
 
 // "host /path" of a request head, the host without its port.
 std::string RouteOf(const std::string& head) {
-  const std::string target = head.substr(head.find(' ') + 1, head.find(" HTTP/") - head.find(' ') - 1);
+  const std::string target =
+      head.substr(head.find(' ') + 1, head.find(" HTTP/") - head.find(' ') - 1);
   std::string host = HeadValue(head, "Host");
   host = host.substr(0, host.find(':'));
   return host + " " + target.substr(0, target.find('?'));
@@ -90,8 +91,7 @@ TEST(WebClientTwoHosts, OnlyThePublishersOwnAnswersSetTheSessionsCookies) {
        "",
        kSession},
       {"a redirect to another port of the host",
-       {{kPub + " /p",
-         RawHttpAnswer(302, {"Location: " + otherPort.Url(kPub, "/p")})}},
+       {{kPub + " /p", RawHttpAnswer(302, {"Location: " + otherPort.Url(kPub, "/p")})}},
        "",
        kSession},
       {"a Domain attribute of another host, and one covering the publisher",

@@ -73,8 +73,9 @@ inline void CheckCookieText(std::string_view input) {
   // an old name keeps its first entry's value unless that entry was deleted. Only for texts
   // too small for the jar's bounds to evict anything (cookie_jar checks those).
   const web::CookieJarLimits limits;
-  const bool nothingEvicted = input.size() < limits.maxCookieBytes &&
-                              std::count(input.begin(), input.end(), ';') + 2 < limits.maxCookies;
+  const bool nothingEvicted =
+      input.size() < limits.maxCookieBytes &&
+      static_cast<std::size_t>(std::count(input.begin(), input.end(), ';')) + 2 < limits.maxCookies;
   if (nothingEvicted && detail::SeparatorsOnBoundaries(merged) &&
       detail::SeparatorsOnBoundaries(newText)) {
     std::map<std::string, std::optional<std::string>> expected;
