@@ -12,6 +12,7 @@
 
 #include "platform/curl_handles.h"
 #include "platform/http_transport.h"
+#include "platform/url_site.h"
 #include "platform/wire_url.h"
 #include "text/charset.h"
 
@@ -30,6 +31,10 @@ constexpr long kMaxRedirects = 10;
 constexpr long kNoConnectLimitMs = INT_MAX;
 // Idle connections a thread keeps for reuse.
 constexpr long kCachedConnectionsPerThread = 16;
+
+bool IsRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -110,6 +115,8 @@ class CurlRequest final : public HttpRequestObject {
     headerLines_.clear();
     headerNames_.clear();
     ClearAnswer();
+    answerHeads_.clear();
+    redirectedAway_ = false;
     followRedirects_ = true;
     http10_ = false;
     if (method.empty() || std::any_of(method.begin(), method.end(), [](char c) {
@@ -147,10 +154,10 @@ class CurlRequest final : public HttpRequestObject {
 
   bool Send(const Bytes& body) override {
     ClearAnswer();
+    answerHeads_.clear();
+    redirectedAway_ = false;
     if (!opened_) return false;
     requestBody_ = body;
-    curl::Slist headers;
-    if (!Configure(headers)) return false;
 
     curl::MultiHandle ownMulti;
     CURLM* multi = reuseConnections_ ? ThreadConnectionCache() : nullptr;
@@ -158,14 +165,10 @@ class CurlRequest final : public HttpRequestObject {
       ownMulti.reset(curl_multi_init());
       multi = ownMulti.get();
     }
-    const bool ok = multi != nullptr && RunTransfer(multi);
-    if (!ok) {
+    if (multi == nullptr || !FollowRedirects(multi)) {
       ClearAnswer();
       return false;
     }
-    long status = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-    status_ = static_cast<int>(status);
     for (const std::string& line : answerHeaderLines_) {
       if (!responseHeaders_.empty()) responseHeaders_ += "\r\n";
       responseHeaders_ += HeaderLineText(line);
@@ -176,6 +179,8 @@ class CurlRequest final : public HttpRequestObject {
   Bytes ResponseBody() const override { return responseBody_; }
   std::string AllResponseHeaders() const override { return responseHeaders_; }
   int Status() const override { return status_; }
+  std::vector<AnswerHead> AnswerHeads() const override { return answerHeads_; }
+  bool RedirectedAway() const override { return redirectedAway_; }
 
  private:
   struct Credentials {
@@ -201,36 +206,43 @@ class CurlRequest final : public HttpRequestObject {
                        [&](const std::string& set) { return EqualsIgnoringCase(set, name); });
   }
 
-  // The caller's lines in order, plus "Name:" lines that keep libcurl from adding headers of
-  // its own that the caller did not ask for. Host and Content-Length stay libcurl's.
-  bool BuildHeaders(curl::Slist& headers) const {
-    for (const std::string& line : headerLines_) {
-      if (!curl::Append(headers, line.c_str())) return false;
+  // The caller's lines in order (only on the site they were set for), plus "Name:" lines that
+  // keep libcurl from adding headers of its own that the caller did not ask for. Host and
+  // Content-Length stay libcurl's.
+  bool BuildHeaders(curl::Slist& headers, bool onSite) const {
+    if (onSite) {
+      for (const std::string& line : headerLines_) {
+        if (!curl::Append(headers, line.c_str())) return false;
+      }
     }
     for (const char* own : {"Accept", "Expect", "Content-Type", "Proxy-Connection"}) {
-      if (HeaderSet(own)) continue;
+      if (onSite && HeaderSet(own)) continue;
       if (!curl::Append(headers, (std::string(own) + ":").c_str())) return false;
     }
     return true;
   }
 
-  bool Configure(curl::Slist& headers) {
+  // One hop of the request: `method` to `url`, with the caller's headers and body when
+  // `onSite`.
+  bool Configure(curl::Slist& headers, const std::string& url, const std::string& method,
+                 bool onSite) {
     CURL* easy = easy_.get();
     curl_easy_reset(easy);
-    if (!BuildHeaders(headers)) return false;
+    if (!BuildHeaders(headers, onSite)) return false;
     bool ok = true;
     const auto set = [&](CURLoption option, auto value) {
       ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
-    set(CURLOPT_URL, wireUrl_.c_str());
+    set(CURLOPT_URL, url.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
     // HTTP/2 would lower-case the header names that callers search for.
     set(CURLOPT_HTTP_VERSION,
         static_cast<long>(http10_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
-    set(CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed here, hop by hop, so that each hop's headers are chosen for the
+    // site it goes to and each answer's header lines are kept.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
     // An empty proxy text switches off the proxies of the environment as well.
     set(CURLOPT_PROXY, proxy_.c_str());
     set(CURLOPT_NOPROXY, "");
@@ -240,15 +252,15 @@ class CurlRequest final : public HttpRequestObject {
       set(CURLOPT_PROXYPASSWORD, proxyCredentials_->password.c_str());
       set(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     }
-    if (serverCredentials_) {
+    if (serverCredentials_ && onSite) {
       set(CURLOPT_USERNAME, serverCredentials_->user.c_str());
       set(CURLOPT_PASSWORD, serverCredentials_->password.c_str());
       set(CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     }
     set(CURLOPT_HTTPHEADER, headers.get());
-    if (method_ == "HEAD") {
+    if (method == "HEAD") {
       set(CURLOPT_NOBODY, 1L);
-    } else if (method_ == "GET" && requestBody_.empty()) {
+    } else if (method == "GET" && (requestBody_.empty() || !onSite)) {
       set(CURLOPT_HTTPGET, 1L);
     } else {
       set(CURLOPT_POST, 1L);
@@ -256,7 +268,7 @@ class CurlRequest final : public HttpRequestObject {
       // Never a null pointer: libcurl would then read the body from standard input.
       set(CURLOPT_POSTFIELDS,
           requestBody_.empty() ? "" : reinterpret_cast<const char*>(requestBody_.data()));
-      if (method_ != "POST") set(CURLOPT_CUSTOMREQUEST, method_.c_str());
+      if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     set(CURLOPT_CONNECTTIMEOUT_MS, connectLimitMs_);
     set(CURLOPT_FORBID_REUSE, reuseConnections_ ? 0L : 1L);
@@ -272,8 +284,56 @@ class CurlRequest final : public HttpRequestObject {
     return ok;
   }
 
-  // Runs the transfer to its end on `multi`; false on a failure, an exceeded limit or a stop.
-  bool RunTransfer(CURLM* multi) {
+  // Runs the request and the redirects it meets, one transfer each, until an answer that is
+  // no redirect (or any answer, with redirects off). False on a failed transfer, too many
+  // redirects, or a redirect off the site when the limits keep redirects on it.
+  bool FollowRedirects(CURLM* multi) {
+    const std::optional<UrlSite> site = SiteOf(wireUrl_);
+    const auto started = SteadyClock::now();
+    std::string url = wireUrl_;
+    std::string method = method_;
+    bool onSite = true;
+    for (long redirects = 0;; ++redirects) {
+      curl::Slist headers;
+      if (!Configure(headers, url, method, onSite) || !RunTransfer(multi, started)) return false;
+      long status = 0;
+      curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+      status_ = static_cast<int>(status);
+      AnswerHead head{url, status_, {}};
+      for (const std::string& line : answerHeaderLines_) {
+        if (!head.headers.empty()) head.headers += "\r\n";
+        head.headers += HeaderLineText(line);
+      }
+      answerHeads_.push_back(std::move(head));
+
+      char* target = nullptr;
+      if (!followRedirects_ || !IsRedirectStatus(status) ||
+          curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
+          target == nullptr) {
+        return true;
+      }
+      if (redirects >= kMaxRedirects) return false;
+      const std::optional<UrlSite> next = SiteOf(target);
+      if (!next) return false;
+      onSite = site && StaysOnSite(*site, *next);
+      if (!onSite && limits_.redirectsStayOnSite) {
+        redirectedAway_ = true;
+        return false;
+      }
+      // A 303, and a 301 or 302 after a POST, fetch the new place with GET, as browsers do.
+      if (method != "HEAD" &&
+          (status == 303 || ((status == 301 || status == 302) && method == "POST"))) {
+        method = "GET";
+      }
+      // The caller's body, like its headers, is meant for its own site only.
+      if (!onSite && method != "GET" && method != "HEAD") return false;
+      url = target;
+    }
+  }
+
+  // Runs one transfer to its end on `multi`; false on a failure, an exceeded limit or a stop.
+  // The total limit counts from `started`, the start of the whole request.
+  bool RunTransfer(CURLM* multi, SteadyClock::time_point started) {
     CURL* easy = easy_.get();
     StopSignal* const stop = limits_.stop;
     if (stop != nullptr && stop->IsSet()) return false;
@@ -283,8 +343,9 @@ class CurlRequest final : public HttpRequestObject {
     if (stop != nullptr) waker.emplace(stop->RegisterWaker([multi] { curl_multi_wakeup(multi); }));
     connected_ = false;
     uploaded_ = 0;
-    const auto started = SteadyClock::now();
-    lastActivity_ = lastProgress_ = started;
+    responseBody_.clear();
+    answerHeaderLines_.clear();
+    lastActivity_ = lastProgress_ = SteadyClock::now();
     std::optional<CURLcode> result;
     while (!result) {
       int running = 0;
@@ -314,7 +375,12 @@ class CurlRequest final : public HttpRequestObject {
         if (elapsed >= total) break;
         waitMs = std::min(waitMs, total - elapsed);
       }
-      if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) break;
+      int ready = 0;
+      if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), &ready) != CURLM_OK) break;
+      // A socket of the transfer is ready: bytes came in (or could go out). libcurl hands on
+      // header bytes only as whole lines and counts only body bytes as progress, so a header
+      // sent a byte at a time would otherwise look like silence.
+      if (ready > 0) lastActivity_ = lastProgress_ = SteadyClock::now();
     }
     waker.reset();
     curl_multi_remove_handle(multi, easy);
@@ -334,6 +400,7 @@ class CurlRequest final : public HttpRequestObject {
     return sending ? sendLimitMs_ : receiveLimitMs_;
   }
 
+  // Forgets the final answer; the heads of the answers that came whole stay.
   void ClearAnswer() {
     responseBody_.clear();
     responseHeaders_.clear();
@@ -419,9 +486,11 @@ class CurlRequest final : public HttpRequestObject {
   SteadyClock::time_point lastProgress_;  // a byte last went out or came in
 
   Bytes responseBody_;
-  std::vector<std::string> answerHeaderLines_;
+  std::vector<std::string> answerHeaderLines_;  // of the current transfer
   std::string responseHeaders_;
   int status_ = 0;
+  std::vector<AnswerHead> answerHeads_;
+  bool redirectedAway_ = false;
 };
 
 class CurlHttpTransport final : public HttpTransport {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "platform/stop_signal.h"
@@ -24,6 +25,17 @@ struct TransferLimits {
   std::chrono::milliseconds stallLimit{0};  // no byte sent or received for this long (0: none)
   std::size_t maxBodyBytes = 0;             // the body grows past this many bytes (0: none)
   std::chrono::milliseconds totalLimit{0};  // the whole transfer takes longer (0: none)
+  // A redirect off the site of the opened URL (see StaysOnSite) ends the transfer instead of
+  // being followed; RedirectedAway then tells why it failed.
+  bool redirectsStayOnSite = false;
+};
+
+// One answer of a Send: the URL it came from (wire form) and its header lines, as
+// AllResponseHeaders gives them.
+struct AnswerHead {
+  std::string url;
+  int status = 0;
+  std::string headers;
 };
 
 class HttpRequestObject {
@@ -55,7 +67,9 @@ class HttpRequestObject {
   // that cannot reports false.
   virtual bool UseHttp10() { return false; }
 
-  // Redirects are followed by the transport unless this is called after Open.
+  // Redirects are followed by the transport unless this is called after Open. The request's
+  // headers and body go only to the site of the opened URL: a redirect off it is followed
+  // (when allowed at all) with none of them.
   virtual void DisableRedirects() = 0;
 
   // Adds one header line; lines go out in the order they were added, after Host. A name set
@@ -76,6 +90,13 @@ class HttpRequestObject {
 
   // The status code of the final answer; 0 before an answer arrived.
   virtual int Status() const = 0;
+
+  // Every answer of the last Send that arrived whole, in order: the redirects followed, then
+  // the final one. Kept when a later step of the Send failed.
+  virtual std::vector<AnswerHead> AnswerHeads() const = 0;
+
+  // True when the last Send failed because a redirect would have left the site.
+  virtual bool RedirectedAway() const { return false; }
 };
 
 class HttpTransport {

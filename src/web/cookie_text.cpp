@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "text/cp936.h"
+#include "web/cookie_jar.h"
 
 namespace corvane::web {
 
@@ -24,6 +25,19 @@ std::string WithoutSpaces(std::string_view text) {
   return result;
 }
 
+// The merged text as the jar bounds it; a text within the bounds comes back unchanged.
+std::string WithinJarBounds(std::string merged) {
+  const std::vector<std::string> entries = text::Split(merged, kEntrySeparator);
+  const std::vector<std::string> bounded = BoundCookieEntries(entries);
+  if (bounded.size() == entries.size()) return merged;
+  std::string text;
+  for (const std::string& entry : bounded) {
+    if (!text.empty()) text.append(kEntrySeparator);
+    text.append(entry);
+  }
+  return text;
+}
+
 bool EndsInDeleted(std::string_view entry) {
   return entry.size() >= kDeletedSuffix.size() &&
          entry.substr(entry.size() - kDeletedSuffix.size()) == kDeletedSuffix;
@@ -37,10 +51,13 @@ std::string MergeCookies(std::string& oldText, std::string& newText) {
 
   const std::vector<std::string> oldEntries = text::Split(oldText, ";");
   std::vector<std::string> entries = text::Split(newText, ";");
-  // The list grows while the old entries are walked, so of several old entries with one
-  // name only the first is kept.
+  // The names are looked up in a set, so that thousands of new names cost no more than a
+  // walk over them. The list grows while the old entries are walked, so of several old
+  // entries with one name only the first is kept.
+  std::unordered_set<std::string> names;
+  for (const std::string& entry : entries) names.insert(CookieName(entry));
   for (const std::string& entry : oldEntries) {
-    if (!HasCookieNamed(entries, CookieName(entry))) entries.push_back(entry);
+    if (names.insert(CookieName(entry)).second) entries.push_back(entry);
   }
 
   std::string merged;
@@ -51,6 +68,7 @@ std::string MergeCookies(std::string& oldText, std::string& newText) {
   if (!merged.empty()) merged.resize(merged.size() - kEntrySeparator.size());
 
   oldText = RemoveDuplicateEntries(merged, kEntrySeparator);
+  oldText = WithinJarBounds(std::move(oldText));
   return oldText;
 }
 

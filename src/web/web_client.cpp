@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <vector>
 
+#include "platform/url_site.h"
 #include "text/charset.h"
 #include "text/cp936.h"
+#include "web/cookie_jar.h"
 #include "web/cookie_text.h"
+#include "web/set_cookie.h"
 
 namespace corvane::web {
 
@@ -41,18 +46,23 @@ void CompleteHeaders(std::string& headers, const std::string& url) {
   }
 }
 
-// The name=value pair of one Set-Cookie line: the text after "Set-Cookie:" up to the first
-// ";", or up to the end of the line when the server gave no attributes.
-std::string SetCookiePair(std::string_view line) {
-  constexpr std::string_view kMarker = "Set-Cookie:";
-  std::string pair = TextBetween(line, kMarker, ";");
-  if (pair.empty()) {
-    const std::size_t marker = text::Find(line, kMarker);
-    if (marker != text::npos && text::Find(line, ";", marker + kMarker.size()) == text::npos) {
-      pair = line.substr(marker + kMarker.size());
+// The cookie pairs that the answers of one request set for the site it was sent to, each
+// followed by "; ". An answer from another site (a redirect that left it) sets nothing.
+std::string ReceivedPairs(const std::string& url,
+                          const std::vector<platform::AnswerHead>& answers) {
+  std::string pairs;
+  const std::optional<platform::UrlSite> site = platform::SiteOf(url);
+  if (!site) return pairs;
+  for (const platform::AnswerHead& answer : answers) {
+    const std::optional<platform::UrlSite> from = platform::SiteOf(answer.url);
+    if (!from || !platform::StaysOnSite(*site, *from)) continue;
+    for (const std::string& line : text::Split(answer.headers, kLineBreak)) {
+      if (std::optional<std::string> pair = SetCookiePair(line, from->host)) {
+        pairs.append(*pair).append("; ");
+      }
     }
   }
-  return std::string(text::Trim(pair));
+  return pairs;
 }
 
 }  // namespace
@@ -132,7 +142,11 @@ platform::Bytes WebClient::Perform(const Request& r) const {
   std::string& location = r.location ? *r.location : ownLocation;
   std::string& responseHeaders = r.responseHeaders ? *r.responseHeaders : ownResponseHeaders;
 
-  object->SetTransferLimits(limits_);
+  // The session's cookies and its token (in the URL the Referer repeats) are meant for the
+  // site the request goes to: a redirect elsewhere is not followed.
+  platform::TransferLimits limits = limits_;
+  limits.redirectsStayOnSite = true;
+  object->SetTransferLimits(limits);
   if (r.timeout != -1) {
     const int ms = TimeoutMilliseconds(r.timeout);
     object->SetTimeouts(ms, ms, ms, ms);
@@ -147,6 +161,8 @@ platform::Bytes WebClient::Perform(const Request& r) const {
   if (r.noRedirect) object->DisableRedirects();
 
   CompleteHeaders(extraHeaders, r.url);
+  // An entry that no header line can carry would make the whole Cookie header refused.
+  cookies = WithoutUnsendableEntries(cookies);
   if (!cookies.empty()) object->SetRequestHeader("Cookie", cookies);
   if (!text::Contains(extraHeaders, kLineBreak)) {
     object->SetRequestHeader(HeaderLineName(extraHeaders), HeaderLineValue(extraHeaders));
@@ -162,8 +178,10 @@ platform::Bytes WebClient::Perform(const Request& r) const {
 
   for (const std::string& line : text::Split(responseHeaders, kLineBreak)) {
     if (text::Contains(line, "Location:")) location = HeaderLineValue(line);
-    if (text::Contains(line, "Set-Cookie")) receivedCookies += SetCookiePair(line) + "; ";
   }
+  // Every answer counts, the redirects before the final one included: a session renewed on
+  // the way is kept.
+  receivedCookies += ReceivedPairs(r.url, object->AnswerHeads());
   // Also without new cookies: the caller's cookie text always leaves normalised.
   MergeCookies(cookies, receivedCookies);
   return body;

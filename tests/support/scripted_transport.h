@@ -69,6 +69,10 @@ class ScriptedTransport : public platform::HttpTransport,
     }
     std::string AllResponseHeaders() const override { return answer_.headers; }
     int Status() const override { return answer_.sent ? 200 : 0; }
+    std::vector<platform::AnswerHead> AnswerHeads() const override {
+      if (!answer_.sent) return {};
+      return {{request_.url, 200, answer_.headers}};
+    }
 
    private:
     std::shared_ptr<ScriptedTransport> owner_;

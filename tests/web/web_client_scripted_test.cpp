@@ -39,6 +39,7 @@ class ScriptedRequest final : public platform::HttpRequestObject {
   }
   bool Open(const std::string& method, const std::string& url) override {
     Log("Open " + method + " " + url);
+    url_ = url;
     return true;
   }
   void DisableRedirects() override { Log("DisableRedirects"); }
@@ -58,10 +59,15 @@ class ScriptedRequest final : public platform::HttpRequestObject {
     return sent_ ? script_.responseHeaders : std::string{};
   }
   int Status() const override { return sent_ ? 200 : 0; }
+  std::vector<platform::AnswerHead> AnswerHeads() const override {
+    if (!sent_) return {};
+    return {{url_, 200, script_.responseHeaders}};
+  }
 
  private:
   void Log(std::string call) { script_.calls.push_back(std::move(call)); }
   Script& script_;
+  std::string url_;
   bool sent_ = false;
 };
 
@@ -259,13 +265,15 @@ TEST_F(WebClientScripted, AppendsToTheReceivedCookiesOfEarlierRequests) {
   EXPECT_EQ(cookies, "m=1; n=2");
 }
 
+// A line without attributes gives its whole pair; an empty Set-Cookie line and a header of
+// another name set nothing, not even an empty entry.
 TEST_F(WebClientScripted, TakesTheWholePairOfASetCookieLineWithoutAttributes) {
   script_.responseHeaders = "Set-Cookie: plain=v\r\nSet-Cookie:\r\nSet-Cookie2: odd=1";
   std::string cookies = "old=1";
   std::string received;
   client_.HttpGet(kUrl, &cookies, &received);
-  EXPECT_EQ(received, "plain=v;;;");
-  EXPECT_EQ(cookies, "plain=v; ; old=1");
+  EXPECT_EQ(received, "plain=v;");
+  EXPECT_EQ(cookies, "plain=v; old=1");
 }
 
 TEST_F(WebClientScripted, LeavesLocationAloneWithoutALocationLine) {

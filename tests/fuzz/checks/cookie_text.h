@@ -2,6 +2,7 @@
 // cookie-value lookup and the marker search, on arbitrary bytes.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "fuzz/checks/check.h"
 #include "text/cp936.h"
+#include "web/cookie_jar.h"
 #include "web/cookie_text.h"
 
 namespace corvane::fuzz {
@@ -68,8 +70,14 @@ inline void CheckCookieText(std::string_view input) {
   }
 
   // The lookup finds what the merge decided: the new text's first entry of a name wins, and
-  // an old name keeps its first entry's value unless that entry was deleted.
-  if (detail::SeparatorsOnBoundaries(merged) && detail::SeparatorsOnBoundaries(newText)) {
+  // an old name keeps its first entry's value unless that entry was deleted. Only for texts
+  // too small for the jar's bounds to evict anything (cookie_jar checks those).
+  const web::CookieJarLimits limits;
+  const bool nothingEvicted =
+      input.size() < limits.maxCookieBytes &&
+      static_cast<std::size_t>(std::count(input.begin(), input.end(), ';')) + 2 < limits.maxCookies;
+  if (nothingEvicted && detail::SeparatorsOnBoundaries(merged) &&
+      detail::SeparatorsOnBoundaries(newText)) {
     std::map<std::string, std::optional<std::string>> expected;
     std::set<std::string> settled;
     for (const auto& entry : newEntries) {
