@@ -19,10 +19,10 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "engine/collection_run.h"
+#include "export/link_export.h"
+#include "export/table_export.h"
 #include "filters/filter_keyword_fetch.h"
 #include "filters/filter_keyword_list.h"
-#include "filters/link_export.h"
-#include "filters/table_export.h"
 #include "platform/files.h"
 #include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
@@ -569,13 +569,13 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     const ui::ReportList& list = form.超级列表框_采集宝贝;
     if (options.linksFile) {
       if (IsStandardStream(options.linksFile)) {
-        stream.Write(filters::LinkExportText(list));
-      } else if (!filters::WriteLinkExport(*options.linksFile, list)) {
+        stream.Write(exports::LinkExportText(list));
+      } else if (!exports::WriteLinkExport(*options.linksFile, list)) {
         writeFailures.push_back("writing the links file " + Quoted(*options.linksFile) + " failed");
       }
     }
     if (options.csvFile) {
-      const std::string csv = filters::TableCsvText(list);
+      const std::string csv = exports::TableCsvText(list);
       if (IsStandardStream(options.csvFile)) {
         stream.Write(csv);
       } else if (!platform::WriteWholeFile(*options.csvFile, csv)) {

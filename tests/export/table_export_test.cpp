@@ -1,5 +1,5 @@
 // The table export: the CSV bytes of the result list, and the export through a save dialog.
-#include "filters/table_export.h"
+#include "export/table_export.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "support/temp_dir.h"
 #include "text/charset.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 namespace {
 
 using text::T;
@@ -70,4 +70,4 @@ TEST_F(TableExportTest, ACancelWritesNothingAndAFailedWriteSaysSo) {
 }
 
 }  // namespace
-}  // namespace corvane::filters
+}  // namespace corvane::exports
