@@ -29,9 +29,9 @@ enum class CellRule {
 };
 
 struct ResultColumn {
-  std::string_view key;          // the column's name in code and in later options (ASCII)
-  std::string_view headingUtf8;  // the list's heading
-  int width = 0;                 // pixels
+  std::string_view key{};          // the column's name in code and in later options (ASCII)
+  std::string_view headingUtf8{};  // the list's heading
+  int width = 0;                   // pixels
   ui::ColumnAlignment alignment = ui::ColumnAlignment::kLeft;
   // The item fields the cells are made from; a rule that combines two fields reads both.
   std::array<std::string_view, 2> fields{};
