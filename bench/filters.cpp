@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/result_rows.h"
+#include "export/link_export.h"
 #include "filters/keyword_filter.h"
-#include "filters/link_export.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "text/charset.h"
@@ -86,7 +86,7 @@ int main() {
 
     Fill(state, form);
     began = ThreadCpuMs();
-    filters::WriteLinkExport(file, form.超级列表框_采集宝贝);
+    exports::WriteLinkExport(file, form.超级列表框_采集宝贝);
     exportMs.push_back(ThreadCpuMs() - began);
   }
   std::printf(

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/table_export.h"
+#include "export/table_export.h"
 
 namespace corvane::cli {
 
@@ -14,7 +14,7 @@ using Rows = std::vector<std::vector<std::string>>;  // CP936 cells
 // One line per row, cells joined by tabs; tabs and line breaks inside a cell become spaces.
 std::string TabSeparatedText(const Rows& rows);
 
-// The CSV is the window's table export (filters/table_export.h).
-using filters::CsvText;
+// The CSV is the window's table export (export/table_export.h).
+using exports::CsvText;
 
 }  // namespace corvane::cli

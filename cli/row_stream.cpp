@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/output.h"
+#include "state/result_columns.h"
 
 namespace corvane::cli {
 
@@ -20,11 +21,13 @@ bool RowStream::WriteNewRows() {
     written_ = 0;
   }
   if (extent.rowCount <= written_) return true;
+  // The columns of the default output: columns kept for other uses are not printed.
+  static const std::vector<int> columns = state::DefaultColumns();
   Rows rows;
   rows.reserve(static_cast<std::size_t>(extent.rowCount - written_));
   for (int r = written_; r < extent.rowCount; ++r) {
     auto& row = rows.emplace_back();
-    for (int c = 0; c < list_.ColumnCount(); ++c) row.push_back(list_.Cell(r, c));
+    for (const int c : columns) row.push_back(list_.Cell(r, c));
   }
   written_ = extent.rowCount;
   return Write(TabSeparatedText(rows));

@@ -6,8 +6,8 @@
 
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
-#include "filters/link_export.h"
-#include "filters/table_export.h"
+#include "export/link_export.h"
+#include "export/table_export.h"
 #include "platform/files.h"
 
 namespace corvane::cli {
@@ -26,13 +26,13 @@ std::vector<std::string> WriteOutputs(const CollectorOptions& options, const ui:
   std::vector<std::string> failures;
   if (options.linksFile) {
     if (IsStandardStream(options.linksFile)) {
-      stream.Write(filters::LinkExportText(list));
-    } else if (!filters::WriteLinkExport(*options.linksFile, list)) {
+      stream.Write(exports::LinkExportText(list));
+    } else if (!exports::WriteLinkExport(*options.linksFile, list)) {
       failures.push_back("writing the links file " + Quoted(*options.linksFile) + " failed");
     }
   }
   if (options.csvFile) {
-    const std::string csv = filters::TableCsvText(list);
+    const std::string csv = exports::TableCsvText(list);
     if (IsStandardStream(options.csvFile)) {
       stream.Write(csv);
     } else if (!platform::WriteWholeFile(*options.csvFile, csv)) {

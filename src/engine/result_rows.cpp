@@ -1,7 +1,6 @@
 #include "engine/result_rows.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "json/json_document.h"
@@ -11,27 +10,6 @@ namespace corvane::engine {
 
 namespace {
 
-// The fields after the title, as the answer's item object names them.
-void ReadFieldsAfterTitle(const json::JsonDocument& item, ResultRow& row) {
-  row.promotionCount30Day = item.GetText("totalNum");
-  row.paidCommission30Day = item.GetText("totalFee");
-  row.unitPrice = item.GetText("zkPrice");
-  row.commission = item.GetText("tkCommFee");
-  row.commissionRate = item.GetText("tkRate");
-  row.link = item.GetText("auctionUrl");
-}
-
-// The row's texts in list column order, columns 1 to 7.
-std::array<std::string, state::kResultColumnCount> ColumnTexts(ResultRow row) {
-  return {std::move(row.title),
-          std::move(row.promotionCount30Day),
-          std::move(row.paidCommission30Day),
-          std::move(row.unitPrice),
-          std::move(row.commission),
-          std::move(row.commissionRate),
-          std::move(row.link)};
-}
-
 // The item positions worth reading, in order. An array's length is its element count, so all of
 // them. An object may claim any "length" while holding few items: its positions past its
 // members read as items with no texts, of which only the first can make a row (every later
@@ -40,7 +18,7 @@ std::array<std::string, state::kResultColumnCount> ColumnTexts(ResultRow row) {
 std::vector<int> ItemPositions(const json::JsonDocument& pageList, int itemCount) {
   std::vector<int> positions;
   if (itemCount <= 0) return positions;
-  if (pageList.GetType() == 5) {
+  if (pageList.GetType() == json::JsonDocument::kTypeArray) {
     positions.resize(itemCount);
     for (int i = 0; i < itemCount; ++i) positions[i] = i;
     return positions;
@@ -86,6 +64,18 @@ std::string CleanTitle(std::string_view title) {
   return text::ReplaceAll(text::ReplaceAll(title, "<span class=H>", ""), "</span>", "");
 }
 
+std::string CellText(const json::JsonDocument& item, const state::ResultColumn& column) {
+  switch (column.rule) {
+    case state::CellRule::kRowNumber:
+      return {};
+    case state::CellRule::kFieldText:
+      return item.GetText(column.fields[0]);
+    case state::CellRule::kTitle:
+      return CleanTitle(item.GetText(column.fields[0]));
+  }
+  return {};
+}
+
 PageOutcome ClassifyAnswer(const json::JsonDocument& answer) {
   if (!answer.IsObject()) return PageOutcome::Failed;
   if (answer.GetText("info.message") == "nologin" ||
@@ -123,24 +113,25 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
   std::vector<ui::ReportList::Row> rows;
   for (const int i : ItemPositions(pageList, itemCount)) {
     const json::JsonDocument item = pageList.GetArrayItem(i);
-    ResultRow row;
-    row.title = CleanTitle(item.GetText("title"));
+    std::string title = CellText(item, state::kResultListColumns[state::kColumnTitle]);
     // Every new title is remembered, also one that the filter then keeps out.
-    if (!state.seenItems.Add(row.title)) continue;
+    if (!state.seenItems.Add(title)) continue;
     if (std::string current = form.编辑框_过滤关键词.Text(); !filter || current != filterText) {
       filterText = std::move(current);
       filter.emplace(filterText);
     }
-    if (filter->Matches(row.title)) continue;
-    ReadFieldsAfterTitle(item, row);
+    if (filter->Matches(title)) continue;
 
-    auto texts = ColumnTexts(std::move(row));
-    ui::ReportList::Row cells;
-    cells.reserve(1 + texts.size());
-    cells.push_back(text::NumberText(firstNumber + static_cast<long long>(rows.size())));
-    for (int c = 0; c < state::kResultColumnCount; ++c) {
-      columns[c].push_back(texts[c]);
-      cells.push_back(std::move(texts[c]));
+    // The other cells are read only for a row that is kept.
+    ResultRow cells(state::kResultListColumnCount);
+    for (int c = 0; c < state::kResultListColumnCount; ++c) {
+      if (c != state::kColumnTitle) cells[c] = CellText(item, state::kResultListColumns[c]);
+    }
+    cells[state::kColumnTitle] = std::move(title);
+    cells[state::kColumnSequence] =
+        text::NumberText(firstNumber + static_cast<long long>(rows.size()));
+    for (int m = 0; m < state::kResultColumnCount; ++m) {
+      columns[m].push_back(cells[state::kMirroredColumns[m]]);
     }
     rows.push_back(std::move(cells));
   }
@@ -161,14 +152,15 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
 }
 
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list) {
-  // One read of the whole list, so the seven arrays describe the same rows.
+  // One read of the whole list, so the mirrors describe the same rows.
   const auto rows = list.Rows();
-  for (int c = 0; c < state::kResultColumnCount; ++c) {
+  for (int m = 0; m < state::kResultColumnCount; ++m) {
+    const int c = state::kMirroredColumns[m];
     std::size_t bytes = 0;
-    for (const auto& row : rows) bytes += row[c + 1].size();
-    columns[c].clear();
-    columns[c].reserve(rows.size(), bytes);
-    for (const auto& row : rows) columns[c].push_back(row[c + 1]);
+    for (const auto& row : rows) bytes += row[c].size();
+    columns[m].clear();
+    columns[m].reserve(rows.size(), bytes);
+    for (const auto& row : rows) columns[m].push_back(row[c]);
   }
 }
 

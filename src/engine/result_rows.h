@@ -14,16 +14,9 @@
 
 namespace corvane::engine {
 
-// One collected item: the texts of list columns 1 to 7, as the answer gives them.
-struct ResultRow {
-  std::string title;                // "title", highlight markup removed
-  std::string promotionCount30Day;  // "totalNum"
-  std::string paidCommission30Day;  // "totalFee"
-  std::string unitPrice;            // "zkPrice"
-  std::string commission;           // "tkCommFee"
-  std::string commissionRate;       // "tkRate"
-  std::string link;                 // "auctionUrl"
-};
+// One collected item: its cells in list column order (state/result_columns.h), column 0 its
+// sequence number, every other cell made from the answer's item by its column's rule.
+using ResultRow = ui::ReportList::Row;
 
 // The "|"-separated filter keyword text, split once so that many titles can be tested.
 class FilterKeywords {
@@ -42,6 +35,10 @@ bool TitleMatchesFilter(std::string_view title, std::string_view filterText);
 // Removes every "<span class=H>", then every "</span>" (case-sensitive).
 std::string CleanTitle(std::string_view title);
 
+// The text of `column`'s cell for one item of an answer, made by the column's rule; empty for
+// the row number, which only the list position gives.
+std::string CellText(const json::JsonDocument& item, const state::ResultColumn& column);
+
 // What an answer was worth to the run. A page fails when no answer came (the text is then
 // empty), when the answer is not a JSON object, or when its top-level "ok" is false; it fails
 // for the session when the answer says it is not signed in ("info":{"message":"nologin"} or
@@ -56,7 +53,7 @@ PageOutcome ClassifyAnswer(const json::JsonDocument& answer);
 PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
                              state::MainForm& form);
 
-// Rebuilds the seven column arrays from the list. The caller holds state.resultsMutex.
+// Rebuilds the column mirrors from the list. The caller holds state.resultsMutex.
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list);
 
 }  // namespace corvane::engine

@@ -14,13 +14,12 @@ void KeepRows(state::SharedState& state, state::MainForm& form, const KeepRow& k
   std::vector<ui::ReportList::Row> rows;
   for (std::size_t i = 0; i < count; ++i) {
     if (!keep(columns, i)) continue;
-    ui::ReportList::Row row;
-    row.reserve(1 + state::kResultColumnCount);
-    row.push_back(text::NumberText(static_cast<long long>(rows.size()) + 1));
-    for (int c = 0; c < state::kResultColumnCount; ++c) {
-      const std::string_view cell = i < columns[c].size() ? columns[c][i] : std::string_view();
-      row.emplace_back(cell);
-      kept[c].push_back(cell);
+    ui::ReportList::Row row(state::kResultListColumnCount);
+    row[state::kColumnSequence] = text::NumberText(static_cast<long long>(rows.size()) + 1);
+    for (int m = 0; m < state::kResultColumnCount; ++m) {
+      const std::string_view cell = i < columns[m].size() ? columns[m][i] : std::string_view();
+      row[state::kMirroredColumns[m]] = cell;
+      kept[m].push_back(cell);
     }
     rows.push_back(std::move(row));
   }

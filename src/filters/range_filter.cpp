@@ -50,8 +50,8 @@ std::optional<ValueRange> ReadValueRange(std::string_view lowText, std::string_v
 
 void ApplyRangeFilter(state::SharedState& state, state::MainForm& form, int column,
                       const ValueRange& range) {
-  const int mirror = column - 1;
-  if (mirror < 0 || mirror >= state::kResultColumnCount) return;
+  const int mirror = state::MirrorOf(column);
+  if (mirror < 0 || !state::kResultListColumns[column].holdsNumber) return;
   const bool bounded = range.IsBounded();
   KeepRows(state, form, [&](const state::ResultColumns& columns, std::size_t row) {
     if (!bounded) return true;

@@ -15,8 +15,8 @@
 namespace corvane::filters {
 
 // The result list columns the range filters read.
-inline constexpr int kColumnPaidCommission = 3;  // "30天支出佣金"
-inline constexpr int kColumnCommission = 5;      // "佣金"
+using state::kColumnCommission;
+using state::kColumnPaidCommission;
 
 struct ValueRange {
   std::optional<double> low;
@@ -30,8 +30,9 @@ struct ValueRange {
 // Nothing when either box holds a text that is not a number.
 std::optional<ValueRange> ReadValueRange(std::string_view lowText, std::string_view highText);
 
-// Keeps the rows whose cell in list column `column` (1 to 7) is a number within `range`.
-// Without a bound every row stays; with one, a cell that is not a number goes.
+// Keeps the rows whose cell in list column `column` is a number within `range`. Without a
+// bound every row stays; with one, a cell that is not a number goes. A column that holds no
+// numbers, or that is not mirrored (the row number), changes nothing.
 void ApplyRangeFilter(state::SharedState& state, state::MainForm& form, int column,
                       const ValueRange& range);
 

@@ -393,8 +393,10 @@ void JsonDocument::RemoveArrayItem(int index) {
 
 void JsonDocument::ResetRoot(int type) {
   if (!engine_) return;
-  if (type == 0 || type == 4) ReplaceRoot(*engine_, boost::json::object());
-  if (type == 5) ReplaceRoot(*engine_, boost::json::array());
+  if (type == kTypeNullOrUndefined || type == kTypeObject) {
+    ReplaceRoot(*engine_, boost::json::object());
+  }
+  if (type == kTypeArray) ReplaceRoot(*engine_, boost::json::array());
 }
 
 void JsonDocument::SetRoot(std::string_view value, bool raw) {
@@ -426,18 +428,18 @@ int JsonDocument::GetType(std::string_view path) const {
   switch (target->kind()) {
     case ScriptKind::kUndefined:
     case ScriptKind::kNull:
-      return 0;
+      return kTypeNullOrUndefined;
     case ScriptKind::kNumber:
-      return 2;
+      return kTypeNumber;
     case ScriptKind::kArray:
-      return 5;
+      return kTypeArray;
     case ScriptKind::kString:
-      return 6;
+      return kTypeString;
     case ScriptKind::kBoolean:
     case ScriptKind::kObject:
-      return 4;
+      return kTypeObject;
   }
-  return 0;
+  return kTypeNullOrUndefined;
 }
 
 bool JsonDocument::IsObject(std::string_view path) const {

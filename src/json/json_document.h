@@ -79,6 +79,12 @@ class JsonDocument {
   // Replaces `keys` by the target's member names (indexes for an array), each whole.
   void GetKeys(std::vector<std::string>& keys, std::string_view path = {}) const;
   int GetType(std::string_view path = {}) const;
+  // The type codes of GetType and ResetRoot.
+  static constexpr int kTypeNullOrUndefined = 0;
+  static constexpr int kTypeNumber = 2;
+  static constexpr int kTypeObject = 4;  // also a boolean
+  static constexpr int kTypeArray = 5;
+  static constexpr int kTypeString = 6;
   // True when the target (the root for an empty path) is an object; GetType cannot tell an
   // object from a boolean.
   bool IsObject(std::string_view path = {}) const;

@@ -22,6 +22,7 @@
 #include "qt/result_list_model.h"
 #include "qt/save_dialog.h"
 #include "qt/window_frame.h"
+#include "state/result_columns.h"
 #include "text/charset.h"
 
 namespace corvane::qt {
@@ -226,6 +227,11 @@ void MainWindow::BuildControls() {
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int column = 0; column < list.ColumnCount(); ++column) {
     header->resizeSection(column, list.Columns()[column].width);
+    // Columns beyond the shown ones are collected all the same; the view leaves them out.
+    if (column < state::kResultListColumnCount &&
+        !state::kResultListColumns[column].shownByDefault) {
+      resultView_->setColumnHidden(column, true);
+    }
   }
   BindStaticControl(resultView_, list);
   // The list follows the newest row.

@@ -55,7 +55,7 @@ ResultListMenu::ResultListMenu(QTableView* view, state::SharedState& state, stat
     QGuiApplication::clipboard()->setText(links.join(QLatin1Char('\n')));
   });
   connect(exportTable, &QAction::triggered, this,
-          [this] { filters::ExportTable(state_.configuration, tableDialog_, form_); });
+          [this] { exports::ExportTable(state_.configuration, tableDialog_, form_); });
   connect(stop_, &QAction::triggered, this, [this] { engine::StopCollection(state_); });
 
   // A run goes while the start button is disabled.

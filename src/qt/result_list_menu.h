@@ -14,7 +14,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "filters/table_export.h"
+#include "export/table_export.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 
@@ -36,7 +36,7 @@ class ResultListMenu : public QObject {
   // The menu, whose actions are named by their captions (objectName), for tests.
   QMenu* Menu() const { return menu_; }
   // The save dialog of "导出表格…".
-  filters::TableExportDialog& TableDialog() { return tableDialog_; }
+  exports::TableExportDialog& TableDialog() { return tableDialog_; }
 
   // The URL a link cell opens: an http or https URL, or an invalid one for any other text.
   static QUrl LinkUrl(const QString& link);
@@ -55,7 +55,7 @@ class ResultListMenu : public QObject {
   QTableView* const view_;
   state::SharedState& state_;
   state::MainForm& form_;
-  filters::TableExportDialog tableDialog_;
+  exports::TableExportDialog tableDialog_;
   QMenu* menu_ = nullptr;
   QAction* openLink_ = nullptr;
   QAction* copyLink_ = nullptr;

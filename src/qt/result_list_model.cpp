@@ -55,10 +55,30 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
-  // Between a delete-and-refill and its refresh the cell may already belong to the new
-  // generation, or be gone (empty); the reset that follows redraws it.
-  return FromCp936(list_.Cell(index.row(), index.column()));
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+  if (role == Qt::TextAlignmentRole) return AlignmentOf(index.column());
+  if (role != Qt::DisplayRole) return {};
+  // Only cells of the announced generation: between a delete-and-refill and its refresh the
+  // announced rows are gone, and the new generation's rows are not the views' to show until
+  // the reset that follows.
+  const std::optional<std::string> cell =
+      list_.CellInGeneration(announced_.generation, index.row(), index.column());
+  return cell ? QVariant(FromCp936(*cell)) : QVariant();
+}
+
+QVariant ResultListModel::AlignmentOf(int column) const {
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  switch (list_.Columns()[column].alignment) {
+    case ui::ColumnAlignment::kLeft:
+      break;
+    case ui::ColumnAlignment::kCenter:
+      horizontal = Qt::AlignHCenter;
+      break;
+    case ui::ColumnAlignment::kRight:
+      horizontal = Qt::AlignRight;
+      break;
+  }
+  return QVariant::fromValue(horizontal | Qt::AlignVCenter);
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -66,9 +86,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   if (role == Qt::DisplayRole) return FromCp936(list_.Columns()[section].title);
-  if (role == Qt::TextAlignmentRole) {
-    return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-  }
+  if (role == Qt::TextAlignmentRole) return AlignmentOf(section);
   return {};
 }
 

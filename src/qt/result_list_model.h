@@ -5,7 +5,8 @@
 // beginInsertRows/endInsertRows. A refresh (notify-then-pull, on the UI thread) compares the
 // list's extent with the announced one: a new generation resets the model, growth is announced
 // as one insertion, however many pages arrived since the last refresh. Cells are read from the
-// list itself (CP936 to UTF-8 here).
+// list itself (CP936 to UTF-8 here), through the announced generation; headings and alignments
+// from the list's columns.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -45,6 +46,9 @@ class ResultListModel : public QAbstractTableModel {
   void scrollRequested(int row);
 
  private:
+  // A column's alignment (cells and heading), vertically centred.
+  QVariant AlignmentOf(int column) const;
+
   ui::ReportList& list_;
   ui::ReportListExtent announced_;
   int refreshCount_ = 0;

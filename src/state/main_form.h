@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "state/result_columns.h"
 #include "ui/controls.h"
 #include "ui/file_dialog.h"
 #include "ui/report_list.h"
@@ -16,11 +17,6 @@ namespace corvane::state {
 inline constexpr int kStatusTask = 0;
 inline constexpr int kStatusCount = 1;
 inline constexpr int kStatusVersion = 2;
-
-// Result list columns.
-inline constexpr int kColumnSequence = 0;
-inline constexpr int kColumnTitle = 1;
-inline constexpr int kColumnLink = 7;
 
 class MainForm {
  public:

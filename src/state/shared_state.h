@@ -2,7 +2,6 @@
 // creates one SharedState and hands it to the code that uses it; nothing is global.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,19 +11,13 @@
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
 #include "state/configuration.h"
+#include "state/result_columns.h"
 #include "state/run_report.h"
 #include "state/seen_item_set.h"
-#include "state/text_column.h"
 #include "ui/observers.h"
 #include "web/web_client.h"
 
 namespace corvane::state {
-
-// Columns 1 to 7 of the result list, one array per column in column order: title,
-// promotionCount30Day, paidCommission30Day, unitPrice, commission, commissionRate, link.
-// Each array is packed (see TextColumn), so the mirrors cost little beyond their bytes.
-inline constexpr int kResultColumnCount = 7;
-using ResultColumns = std::array<TextColumn, kResultColumnCount>;
 
 class SharedState {
  public:
@@ -59,7 +52,7 @@ class SharedState {
   // so the list, its column mirrors and the page count always change page by page, never
   // interleaved. Whoever holds it may notify list observers, which must not take it again.
   std::mutex resultsMutex;
-  ResultColumns resultColumns;  // guarded by resultsMutex
+  ResultColumns resultColumns;  // the list's column mirrors, guarded by resultsMutex
   std::string totalPagesText;   // guarded by resultsMutex
 
   // The report of the latest run, published by the run at each keyword's start, before each

@@ -102,6 +102,16 @@ std::string ReportList::Cell(int row, int column) const {
   return std::string(rows_[row].Cell(column, columns_.size()));
 }
 
+std::optional<std::string> ReportList::CellInGeneration(std::uint64_t generation, int row,
+                                                        int column) const {
+  std::lock_guard lock(mutex_);
+  if (generation != generation_ || row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
+      column >= ColumnCount()) {
+    return std::nullopt;
+  }
+  return std::string(rows_[row].Cell(column, columns_.size()));
+}
+
 int ReportList::RowCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(rows_.size());

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,13 @@
 
 namespace corvane::ui {
 
+// Where a column's texts sit in their cells (and its title in the header).
+enum class ColumnAlignment { kLeft, kCenter, kRight };
+
 struct ReportColumn {
   std::string title;
   int width = 0;
+  ColumnAlignment alignment = ColumnAlignment::kLeft;
 };
 
 struct ReportListExtent {
@@ -62,6 +67,10 @@ class ReportList : public Control {
   void SetCell(int row, int column, std::string text);
   // Empty text for out-of-range rows or columns.
   std::string Cell(int row, int column) const;
+  // The cell as it is in generation `generation`: nothing once the list has moved on to another
+  // generation (or for out-of-range rows or columns), so a view that knows only the extent it
+  // announced never shows a row of a list it has not been told of.
+  std::optional<std::string> CellInGeneration(std::uint64_t generation, int row, int column) const;
   int RowCount() const;
   ReportListExtent Extent() const;
   // Starts a new generation with no rows.

@@ -54,6 +54,37 @@ TEST(CleanTitle, RemovesOnlyTheExactHighlightMarkup) {
   }
 }
 
+// A column's cell comes from its entry alone: a column reading a field that no other column
+// reads ("nick" here) needs no code of its own. Numbers are the answer's decimal texts.
+TEST(CellText, EachRuleMakesItsTextFromTheItemsField) {
+  using state::CellRule;
+  const state::ResultColumn shop{.key = "shop", .fields = {"nick"}};
+  const state::ResultColumn rate{.key = "rate", .fields = {"tkRate"}, .holdsNumber = true};
+  const state::ResultColumn title{.key = "title", .fields = {"title"}, .rule = CellRule::kTitle};
+  const state::ResultColumn number{.key = "sequence", .rule = CellRule::kRowNumber};
+  const struct {
+    const state::ResultColumn& column;
+    const char* item;
+    std::string text;
+  } cases[] = {
+      {shop, R"({"nick":"小店","title":"x"})", T("小店")},
+      {shop, R"({"title":"x"})", ""},
+      {shop, R"({"nick":null})", ""},
+      {rate, R"({"tkRate":30.5})", "30.5"},
+      {rate, R"({"tkRate":5.50})", "5.5"},
+      {rate, R"({"tkRate":"5.50"})", "5.50"},  // a string stays as it is
+      {rate, R"({"tkRate":120})", "120"},
+      {title, R"({"title":"<span class=H>连衣裙</span>夏"})", T("连衣裙夏")},
+      {shop, R"({"nick":"<span class=H>a</span>"})", "<span class=H>a</span>"},
+      {number, R"({"title":"x","sequence":"7"})", ""},
+  };
+  for (const auto& c : cases) {
+    json::JsonDocument item;
+    item.Parse(Utf8ToCp936(c.item));
+    EXPECT_EQ(CellText(item, c.column), c.text) << c.column.key << " " << c.item;
+  }
+}
+
 TEST(TitleMatchesFilter, SplitsAtBarsOnCharacterBoundaries) {
   struct Case {
     std::string title, filter;

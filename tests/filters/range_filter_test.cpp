@@ -164,6 +164,19 @@ TEST_F(RangeFilterTest, ABoundThatIsNoNumberChangesNothing) {
   }
 }
 
+// Only a column of numbers is filtered by range: the titles, the links, the row numbers (which
+// are no mirror) and a column out of range leave the list as it is, whatever the bounds.
+TEST_F(RangeFilterTest, AColumnWithoutNumbersIsNotFiltered) {
+  for (const int column : {state::kColumnTitle, state::kColumnLink, state::kColumnSequence, -1,
+                           state::kResultListColumnCount}) {
+    Fill();
+    const auto extent = form.超级列表框_采集宝贝.Extent();
+    ApplyRangeFilter(state, form, column, ValueRange{0.0, 1.0});
+    EXPECT_EQ(form.超级列表框_采集宝贝.Extent(), extent) << column;
+    EXPECT_EQ(KeptTitles(), kAll) << column;
+  }
+}
+
 TEST_F(RangeFilterTest, FiltersCombineAndRepeatWithoutChange) {
   Fill();
   form.编辑框_佣金过滤1.SetText("3");

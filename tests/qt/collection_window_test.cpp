@@ -24,12 +24,15 @@ class CollectionWindowTest : public WindowTest {
     start_ = Find<QPushButton>("按钮_开始采集");
   }
 
-  // The view shows the end of the run that the form's state has reached.
+  // The view shows the end of the run that the form's state has reached: its model has
+  // announced the list's generation (a second run's as many rows are not the first run's).
   bool RunEnded() {
+    const auto* model = qobject_cast<const qt::ResultListModel*>(view_->model());
     return form_->按钮_开始采集.IsEnabled() &&
            form_->状态条1.PartText(state::kStatusTask) == T("全部关键词采集完成！") &&
            start_->isEnabled() && StatusPart(0) == Q("全部关键词采集完成！") &&
-           view_->model()->rowCount() == form_->超级列表框_采集宝贝.RowCount();
+           view_->model()->rowCount() == form_->超级列表框_采集宝贝.RowCount() && model &&
+           model->AnnouncedExtent() == form_->超级列表框_采集宝贝.Extent();
   }
 
   QTableView* view_ = nullptr;

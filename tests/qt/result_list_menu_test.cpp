@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "engine/result_rows.h"
-#include "filters/table_export.h"
+#include "export/table_export.h"
 #include "platform/files.h"
 #include "qt/result_list_menu.h"
 #include "text/charset.h"
@@ -230,7 +230,7 @@ TEST_F(ResultListMenuTest, ExportTableWritesTheCollectorsCsvThroughASaveDialog) 
       "2,新款手机壳,7,2.00,19.90,1.99,10.00,http://i/2\r\n"
       "3,\"清仓, \"\"手机膜\"\"\",9,3.00,29.90,2.99,10.00,http://i/3\r\n";
   EXPECT_EQ(platform::ReadWholeFile(dir_.Path() / "table.csv"), expected);
-  EXPECT_EQ(filters::TableCsvText(form_->超级列表框_采集宝贝), expected);
+  EXPECT_EQ(exports::TableCsvText(form_->超级列表框_采集宝贝), expected);
   // The link export's dialog keeps its own settings.
   EXPECT_EQ(form_->通用对话框1.FileName(), "导出网址");
 }

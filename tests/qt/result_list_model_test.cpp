@@ -82,6 +82,44 @@ TEST(ResultListModelTest, ModelTesterIsSilentWhileAWorkerAppendsAndClears) {
   EXPECT_EQ(warnings.Warnings(), std::vector<std::string>{});
 }
 
+// Between a delete-and-refill and the refresh that announces it, the rows the model announced
+// are gone: it answers nothing for them, never the new generation's cells.
+TEST(ResultListModelTest, CellsAreReadThroughTheAnnouncedGeneration) {
+  ui::ReportList list = MakeList();
+  qt::ResultListModel model(list);
+  list.AppendRows(Rows(3, "old"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 3; }, kWaitMs));
+  EXPECT_EQ(model.index(2, 1).data().toString(), Q("old"));
+
+  list.ReplaceAllRows(Rows(5, "new"));
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_FALSE(model.index(2, 1).data().isValid());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.AnnouncedExtent() == list.Extent(); }, kWaitMs));
+  EXPECT_EQ(model.index(2, 1).data().toString(), Q("new"));
+  EXPECT_EQ(model.index(4, 1).data().toString(), Q("new"));
+}
+
+// Cells and headings sit as their column says.
+TEST(ResultListModelTest, CellsAndHeadingsTakeTheirColumnsAlignment) {
+  ui::ReportList list(
+      "list",
+      {{"a", 10}, {"b", 10, ui::ColumnAlignment::kRight}, {"c", 10, ui::ColumnAlignment::kCenter}});
+  qt::ResultListModel model(list);
+  list.AppendRows({{"1", "2", "3"}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1; }, kWaitMs));
+  const Qt::Alignment expected[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+  for (int column = 0; column < 3; ++column) {
+    const Qt::Alignment alignment = expected[column] | Qt::AlignVCenter;
+    EXPECT_EQ(qvariant_cast<Qt::Alignment>(model.index(0, column).data(Qt::TextAlignmentRole)),
+              alignment)
+        << column;
+    EXPECT_EQ(qvariant_cast<Qt::Alignment>(
+                  model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)),
+              alignment)
+        << column;
+  }
+}
+
 TEST(ResultListModelTest, ScrollRequestsFollowTheAnnouncedRows) {
   ui::ReportList list = MakeList();
   qt::ResultListModel model(list);

@@ -9,9 +9,9 @@
 #include "state/main_form.h"
 #include "ui/report_list.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 
-// Column 7 of every row, from the first to the last, each followed by CR LF.
+// The link of every row, from the first to the last, each followed by CR LF.
 std::string LinkExportText(const ui::ReportList& list);
 
 // Creates or truncates the file; false when the write failed.
@@ -23,4 +23,4 @@ bool WriteLinkExport(const std::filesystem::path& path, const ui::ReportList& li
 // a cancel does nothing.
 void ExportLinks(const state::Configuration& configuration, state::MainForm& form);
 
-}  // namespace corvane::filters
+}  // namespace corvane::exports

@@ -1,5 +1,5 @@
 // The link export behind 按钮_导出网址, with a scripted save dialog.
-#include "filters/link_export.h"
+#include "export/link_export.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/temp_dir.h"
 #include "text/charset.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 namespace {
 
 using text::T;
@@ -92,7 +92,7 @@ TEST_F(ExportLinksTest, CancelWritesNothing) {
 TEST_F(ExportLinksTest, OnlyTheRowsAFilterLeftAreExported) {
   Fill(3);
   form.编辑框_过滤关键词.SetText("title 2");
-  FilterByKeywords(state, form);
+  filters::FilterByKeywords(state, form);
   Answer(dir.Path() / "links.txt");
   ExportLinks(configuration, form);
   EXPECT_EQ(Read(dir.Path() / "links.txt"),
@@ -112,4 +112,4 @@ TEST_F(ExportLinksTest, AFailedWriteIsReported) {
 }
 
 }  // namespace
-}  // namespace corvane::filters
+}  // namespace corvane::exports

@@ -1,13 +1,14 @@
 // The table export: the CSV bytes of the result list, and the export through a save dialog.
-#include "filters/table_export.h"
+#include "export/table_export.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "state/result_columns.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 namespace {
 
 using text::T;
@@ -21,6 +22,22 @@ TEST(CsvText, QuotesWhatNeedsIt) {
   EXPECT_EQ(CsvText({"a", "b"}, {{"x\r", ""}}),
             "\xEF\xBB\xBF"
             "a,b\r\n\"x\r\",\r\n");
+}
+
+// A column not shown by default is kept in the list like any other but left out of the table
+// export; a CSV heading of its own replaces the list's heading there.
+TEST(TableCsvText, WritesTheColumnsShownByDefaultUnderTheirCsvHeadings) {
+  const state::ResultColumn table[] = {
+      {.key = "sequence", .headingUtf8 = "序号", .rule = state::CellRule::kRowNumber},
+      {.key = "title", .headingUtf8 = "商品标题", .fields = {"title"}, .csvHeadingUtf8 = "标题"},
+      {.key = "shop", .headingUtf8 = "店铺", .fields = {"nick"}, .shownByDefault = false},
+      {.key = "link", .headingUtf8 = "链接", .fields = {"auctionUrl"}},
+  };
+  ui::ReportList list("list", state::ReportColumns(table));
+  list.AppendRows({{"1", T("连衣裙"), T("小店"), "http://i/1"}, {"2", "b,c", "s", "http://i/2"}});
+  EXPECT_EQ(list.Cell(0, 2), T("小店"));
+  EXPECT_EQ(TableCsvText(list, table),
+            "\xEF\xBB\xBF序号,标题,链接\r\n1,连衣裙,http://i/1\r\n2,\"b,c\",http://i/2\r\n");
 }
 
 class TableExportTest : public ::testing::Test {
@@ -70,4 +87,4 @@ TEST_F(TableExportTest, ACancelWritesNothingAndAFailedWriteSaysSo) {
 }
 
 }  // namespace
-}  // namespace corvane::filters
+}  // namespace corvane::exports

@@ -1,10 +1,10 @@
-#include "filters/link_export.h"
+#include "export/link_export.h"
 
 #include "platform/files.h"
 #include "state/main_form.h"
 #include "text/charset.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 
 std::string LinkExportText(const ui::ReportList& list) {
   std::string text;
@@ -29,4 +29,4 @@ void ExportLinks(const state::Configuration& configuration, state::MainForm& for
   }
 }
 
-}  // namespace corvane::filters
+}  // namespace corvane::exports

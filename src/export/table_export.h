@@ -1,6 +1,6 @@
-// The table export: every row of the result list with its eight columns, the column titles
-// first, as CSV for spreadsheet programs. The window's "导出表格…" and the collector's --csv
-// write these same bytes.
+// The table export: every row of the result list with the columns shown by default, their
+// CSV headings first, as CSV for spreadsheet programs. The window's "导出表格…" and the
+// collector's --csv write these same bytes.
 #pragma once
 
 #include <filesystem>
@@ -9,10 +9,11 @@
 
 #include "state/configuration.h"
 #include "state/main_form.h"
+#include "state/result_columns.h"
 #include "ui/file_dialog.h"
 #include "ui/report_list.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 
 // A UTF-8 byte-order mark (so spreadsheet programs read the Chinese texts), then one line of
 // `titles` and one per row, cells converted from CP936 to UTF-8; RFC 4180 quoting, CR LF
@@ -20,8 +21,10 @@ namespace corvane::filters {
 std::string CsvText(const std::vector<std::string>& titles,
                     const std::vector<std::vector<std::string>>& rows);
 
-// The list's column titles and all its rows, read in one step, as CsvText.
-std::string TableCsvText(const ui::ReportList& list);
+// All rows of a result list whose columns are `table`'s, read in one step, as CsvText: the
+// columns shown by default under their CSV headings.
+std::string TableCsvText(const ui::ReportList& list,
+                         state::ResultColumnTable table = state::kResultListColumns);
 
 // The save dialog of the table export: a CSV file, proposed as "采集宝贝.csv".
 class TableExportDialog : public ui::FileDialog {
@@ -34,4 +37,4 @@ class TableExportDialog : public ui::FileDialog {
 void ExportTable(const state::Configuration& configuration, ui::FileDialog& dialog,
                  state::MainForm& form);
 
-}  // namespace corvane::filters
+}  // namespace corvane::exports

@@ -1,9 +1,9 @@
-#include "filters/table_export.h"
+#include "export/table_export.h"
 
 #include "platform/files.h"
 #include "text/charset.h"
 
-namespace corvane::filters {
+namespace corvane::exports {
 
 namespace {
 
@@ -35,10 +35,21 @@ std::string CsvText(const std::vector<std::string>& titles,
   return out;
 }
 
-std::string TableCsvText(const ui::ReportList& list) {
+std::string TableCsvText(const ui::ReportList& list, state::ResultColumnTable table) {
+  const std::vector<int> columns = state::DefaultColumns(table);
   std::vector<std::string> titles;
-  for (const auto& column : list.Columns()) titles.push_back(column.title);
-  return CsvText(titles, list.Rows());
+  for (const int c : columns) titles.push_back(state::CsvHeadingText(table[c]));
+  std::vector<std::vector<std::string>> rows = list.Rows();
+  if (columns.size() != table.size()) {
+    for (auto& row : rows) {
+      std::vector<std::string> shown;
+      shown.reserve(columns.size());
+      for (const int c : columns)
+        shown.push_back(c < static_cast<int>(row.size()) ? std::move(row[c]) : "");
+      row = std::move(shown);
+    }
+  }
+  return CsvText(titles, rows);
 }
 
 TableExportDialog::TableExportDialog()
@@ -56,4 +67,4 @@ void ExportTable(const state::Configuration& configuration, ui::FileDialog& dial
   }
 }
 
-}  // namespace corvane::filters
+}  // namespace corvane::exports
