@@ -12,11 +12,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 
 #include "engine/collection_run.h"
 #include "filters/filter_keyword_list.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
+#include "qt/range_bound_marks.h"
 #include "qt/result_cell_delegate.h"
 #include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
@@ -124,6 +126,26 @@ void ResultTableView::FollowRow(int row) {
   scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
+void ResultTableView::FitSequenceNumbers(int column, int rowCount) {
+  const int digits = static_cast<int>(QString::number(rowCount).size());
+  if (digits <= fittedDigits_) return;
+  fittedDigits_ = digits;
+  auto* delegate = dynamic_cast<ResultCellDelegate*>(itemDelegate());
+  if (!delegate || rowCount == 0) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QModelIndex cell = model()->index(rowCount - 1, column);
+  int width = 0;
+  for (const QString& text : {QString::number(rowCount), QString(digits, QLatin1Char('8'))}) {
+    width = std::max(width, delegate->WidthForText(option, cell, text));
+  }
+  // The grid line takes the section's last pixel.
+  width += showGrid() ? 1 : 0;
+  if (horizontalHeader()->sectionSize(column) < width) {
+    horizontalHeader()->resizeSection(column, width);
+  }
+}
+
 MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget* parent)
     : QWidget(parent, kFixedWindowFlags), state_(state), form_(form) {
   setObjectName(QStringLiteral("MainWindow"));
@@ -163,14 +185,16 @@ void MainWindow::BuildControls() {
   auto& f = form_;
 
   auto* filterBox = GroupBox(this, f.分组框_过滤, 0, 0, 272, 80);
-  Button(filterBox, f.按钮_支出过滤, 192, 48, 72, 24);
-  LineEdit(filterBox, f.编辑框_佣金过滤4, 112, 48, 72, 24);
+  auto* paidButton = Button(filterBox, f.按钮_支出过滤, 192, 48, 72, 24);
+  auto* paidHigh = LineEdit(filterBox, f.编辑框_佣金过滤4, 112, 48, 72, 24);
   Label(filterBox, f.标签9, 88, 48, 16, 24);
-  LineEdit(filterBox, f.编辑框_佣金过滤3, 8, 48, 72, 24);
-  Button(filterBox, f.按钮_佣金过滤, 192, 16, 72, 24);
-  LineEdit(filterBox, f.编辑框_佣金过滤2, 112, 16, 72, 24);
+  auto* paidLow = LineEdit(filterBox, f.编辑框_佣金过滤3, 8, 48, 72, 24);
+  auto* commissionButton = Button(filterBox, f.按钮_佣金过滤, 192, 16, 72, 24);
+  auto* commissionHigh = LineEdit(filterBox, f.编辑框_佣金过滤2, 112, 16, 72, 24);
   Label(filterBox, f.标签11, 88, 16, 16, 24);
-  LineEdit(filterBox, f.编辑框_佣金过滤1, 8, 16, 72, 24);
+  auto* commissionLow = LineEdit(filterBox, f.编辑框_佣金过滤1, 8, 16, 72, 24);
+  MarkBadRangeBounds(commissionButton, commissionLow, commissionHigh);
+  MarkBadRangeBounds(paidButton, paidLow, paidHigh);
 
   auto* scopeBox = GroupBox(this, f.分组框1, 0, 88, 272, 48);
   Radio(scopeBox, f.单选框_天猫, 208, 24, 48, 16);
@@ -237,6 +261,11 @@ void MainWindow::BuildControls() {
   // The list follows the newest row.
   connect(resultModel_, &ResultListModel::scrollRequested, resultView_,
           [this](int row) { resultView_->FollowRow(row); });
+  const auto fitSequenceNumbers = [this] {
+    resultView_->FitSequenceNumbers(state::kColumnSequence, resultModel_->rowCount());
+  };
+  connect(resultModel_, &QAbstractItemModel::rowsInserted, resultView_, fitSequenceNumbers);
+  connect(resultModel_, &QAbstractItemModel::modelReset, resultView_, fitSequenceNumbers);
 
   Button(this, f.按钮_开始采集, 32, 584, 96, 24);
   Button(this, f.按钮_导出网址, 136, 584, 96, 24);

@@ -31,6 +31,13 @@ class ResultTableView : public QTableView {
   using QTableView::QTableView;
   // Brings a row into sight, rows announced a moment ago included.
   void FollowRow(int row);
+  // Widens `column` (never narrows it) so that the sequence numbers of `rowCount` rows are
+  // drawn whole: the laid-out width of a short list stays, a list of 100,000 rows shows
+  // "100000" instead of "100…".
+  void FitSequenceNumbers(int column, int rowCount);
+
+ private:
+  int fittedDigits_ = 0;
 };
 
 // The window's client area: with the frame it was laid out for (window_frame.h) the outer

@@ -3,9 +3,40 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 #include <utility>
 
 namespace corvane::qt {
+
+namespace {
+
+// The cell's text rectangle, as the style places it and paint() narrows it.
+QRect TextRect(const QStyleOptionViewItem& item) {
+  const QWidget* widget = item.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  return style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget)
+      .adjusted(margin, 0, -margin, 0);
+}
+
+}  // namespace
+
+int ResultCellDelegate::WidthForText(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                     const QString& text) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  item.text.clear();
+  item.features |= QStyleOptionViewItem::HasDisplay;
+  constexpr int kWide = 10000;
+  item.rect = QRect(0, 0, kWide, item.rect.height() > 0 ? item.rect.height() : 24);
+  const int slack = kWide - TextRect(item).width();
+  QTextLayout layout(text, item.font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(kWide);
+  layout.endLayout();
+  return static_cast<int>(std::ceil(line.naturalTextWidth())) + slack;
+}
 
 void ResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
@@ -20,9 +51,7 @@ void ResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
   // The text's place, as the style computes it for an item of text alone.
   item.features |= QStyleOptionViewItem::HasDisplay;
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget)
-                             .adjusted(margin, 0, -margin, 0);
+  const QRect textRect = TextRect(item);
   const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
                                      : (item.state & QStyle::State_Active) ? QPalette::Normal
                                                                            : QPalette::Inactive;

@@ -14,6 +14,10 @@ class ResultCellDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+
+  // The narrowest width of a cell of `index`'s column in which `text` is drawn whole.
+  int WidthForText(const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QString& text) const;
 };
 
 }  // namespace corvane::qt

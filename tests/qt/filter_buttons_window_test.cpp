@@ -10,6 +10,7 @@
 
 #include "engine/result_rows.h"
 #include "platform/files.h"
+#include "qt/range_bound_marks.h"
 #include "sim/pages.h"
 #include "text/charset.h"
 #include "window_fixture.h"
@@ -77,8 +78,16 @@ TEST_F(FilterButtonsWindowTest, RangeFiltersNarrowTheViewByTheTypedBounds) {
   QTest::mouseClick(Find<QPushButton>("按钮_支出过滤"), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("请输入正确的数字！"); }, kWaitMs));
   EXPECT_EQ(form_->超级列表框_采集宝贝.RowCount(), 3);
+  // A running collection soon writes its own text into part 0; the box that is no number
+  // stays marked, with the answer as its tooltip, until it is edited.
+  form_->状态条1.SetStatusText(0, T("正在采集[联盟采集]任务的第[2]个关键词：T恤"));
+  EXPECT_TRUE(qt::HasBadBoundMark(Find<QLineEdit>("编辑框_佣金过滤4")));
+  EXPECT_EQ(Find<QLineEdit>("编辑框_佣金过滤4")->toolTip(), Q("请输入正确的数字！"));
+  EXPECT_FALSE(qt::HasBadBoundMark(Find<QLineEdit>("编辑框_佣金过滤3")));
 
   type("编辑框_佣金过滤4", "");
+  EXPECT_FALSE(qt::HasBadBoundMark(Find<QLineEdit>("编辑框_佣金过滤4")));
+  EXPECT_TRUE(Find<QLineEdit>("编辑框_佣金过滤4")->toolTip().isEmpty());
   type("编辑框_佣金过滤1", "１.５");  // commission 0.99, 1.99, 2.99; full-width digits
   QTest::mouseClick(Find<QPushButton>("按钮_佣金过滤"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view_->model()->rowCount() == 2; }, kWaitMs));

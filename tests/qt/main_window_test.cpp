@@ -162,6 +162,32 @@ TEST_F(WindowTest, ResultListIsLaidOutAsAReport) {
   EXPECT_FALSE(view->selectionModel()->hasSelection());
 }
 
+// The 序号 column keeps its laid-out width while its numbers fit, and widens once they do not:
+// a sixth digit is shown, not cut to "100…".
+TEST_F(WindowTest, SequenceNumbersAreNeverCut) {
+  OpenWindow();
+  auto* view = window_->ResultView();
+  ui::ReportList& list = form_->超级列表框_采集宝贝;
+  const auto fill = [&](int count) {
+    std::vector<ui::ReportList::Row> rows(count);
+    for (int r = 0; r < count; ++r) {
+      rows[r] = {std::to_string(r + 1), "t", "1", "1", "1", "1", "1", "http://i/"};
+    }
+    std::lock_guard lock(state_->resultsMutex);
+    list.ReplaceAllRows(std::move(rows));
+  };
+  const auto width = [&] { return view->horizontalHeader()->sectionSize(0); };
+  fill(999);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 999; }, kWaitMs));
+  EXPECT_EQ(width(), 50);
+  fill(100000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 100000; }, kWaitMs));
+  EXPECT_GT(width(), 50);
+  // What the style asks for the numbers in sight at the list's end.
+  view->scrollToBottom();
+  EXPECT_GE(width(), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0));
+}
+
 struct StartUpCase {
   const char* name;
   const char* filterFile;  // nullptr: no file
