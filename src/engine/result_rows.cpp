@@ -110,7 +110,8 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
   // is split again only when it changed.
   std::string filterText;
   std::optional<FilterKeywords> filter;
-  std::vector<ui::ReportList::Row> rows;
+  ui::ReportList::RowBatch rows = list.NewRowBatch();
+  ResultRow cells(state::kResultListColumnCount);
   for (const int i : ItemPositions(pageList, itemCount)) {
     const json::JsonDocument item = pageList.GetArrayItem(i);
     std::string title = CellText(item, state::kResultListColumns[state::kColumnTitle]);
@@ -123,7 +124,6 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
     if (filter->Matches(title)) continue;
 
     // The other cells are read only for a row that is kept.
-    ResultRow cells(state::kResultListColumnCount);
     for (int c = 0; c < state::kResultListColumnCount; ++c) {
       if (c != state::kColumnTitle) cells[c] = CellText(item, state::kResultListColumns[c]);
     }
@@ -133,7 +133,7 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
     for (int m = 0; m < state::kResultColumnCount; ++m) {
       columns[m].push_back(cells[state::kMirroredColumns[m]]);
     }
-    rows.push_back(std::move(cells));
+    rows.Add(cells);
   }
   if (rows.empty()) return outcome;
 

@@ -64,8 +64,14 @@ int ReportList::AppendRowWithCells(Row cells) {
 }
 
 int ReportList::AppendRows(std::vector<Row> rows) {
-  const int count = static_cast<int>(rows.size());
-  std::vector<PackedRow> packed = Pack(std::move(rows));
+  RowBatch batch = NewRowBatch();
+  batch.rows_ = Pack(std::move(rows));
+  return AppendRows(std::move(batch));
+}
+
+int ReportList::AppendRows(RowBatch batch) {
+  std::vector<PackedRow> packed = std::move(batch.rows_);
+  const int count = static_cast<int>(packed.size());
   int first;
   std::uint64_t generation;
   {

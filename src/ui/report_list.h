@@ -45,6 +45,8 @@ struct ReportListChange {
 };
 
 class ReportList : public Control {
+  class PackedRow;
+
  public:
   using Row = std::vector<std::string>;
 
@@ -63,6 +65,25 @@ class ReportList : public Control {
   // Appends the rows in one step and one change; returns the index of the first of them (the
   // row count before), also when `rows` is empty, which changes and tells nothing.
   int AppendRows(std::vector<Row> rows);
+
+  // Rows for one AppendRows, each packed as it is added: a page of a million rows never
+  // exists as a million rows of separate strings besides the packed rows that the list keeps.
+  class RowBatch {
+   public:
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    // Missing cells are empty, extra ones dropped.
+    void Add(const Row& cells) { rows_.emplace_back(cells, columnCount_); }
+
+   private:
+    friend class ReportList;
+    explicit RowBatch(std::size_t columnCount) : columnCount_(columnCount) {}
+    std::size_t columnCount_;
+    std::vector<PackedRow> rows_;
+  };
+  RowBatch NewRowBatch() const { return RowBatch(columns_.size()); }
+  // As AppendRows, for a batch made by this list.
+  int AppendRows(RowBatch batch);
   // Out-of-range rows or columns change nothing.
   void SetCell(int row, int column, std::string text);
   // Empty text for out-of-range rows or columns.
