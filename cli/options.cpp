@@ -116,13 +116,15 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   reader
       .Value("--interval",
              [&](const std::string& value) { options.intervalMs = *ParseWholeNumber(value); })
-      ->check(WholeNumber(0, 3600000));
+      ->check(NotEmpty("a number of milliseconds"))
+      ->check(WholeNumberOrEmpty(0, 3600000));
   reader
       .Value("--retries",
              [&](const std::string& value) {
                options.retries = static_cast<int>(*ParseWholeNumber(value));
              })
-      ->check(WholeNumber(0, 100));
+      ->check(NotEmpty("a number"))
+      ->check(WholeNumberOrEmpty(0, 100));
   // Whole milliseconds, as the waits are measured; a retry's wait is at most a minute.
   reader
       .Value("--retry-wait",

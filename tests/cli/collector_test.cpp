@@ -422,6 +422,16 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
     const Result result = Collect(args);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
     EXPECT_THAT(LastLine(result.err), ::testing::HasSubstr(c.says)) << c.name;
+    if (c.exitCode == kExitPagesFailed) {
+      // The summary line names the same kinds as the last line.
+      const std::string last = LastLine(result.err);
+      const std::size_t kinds = last.find(" failed (");
+      ASSERT_NE(kinds, std::string::npos) << c.name;
+      const std::string named = last.substr(kinds, last.find(';') - kinds);
+      EXPECT_THAT(result.err.substr(0, result.err.size() - last.size() - 1),
+                  ::testing::HasSubstr(named))
+          << c.name;
+    }
     const auto rows = TsvRows(result.out);
     EXPECT_EQ(!rows.empty(), c.someRows) << c.name;
     const std::string csv = platform::ReadWholeFile(InDir("rows.csv")).value_or("");
