@@ -71,9 +71,9 @@ TEST(CollectorOptions, NoNumberAbortsTheProgram) {
   const std::string digits(400, '9');
   const std::string tiny = "0." + std::string(400, '0') + "1";
   std::vector<std::pair<std::string, std::string>> cases;
-  for (const char* option : {"--min-price", "--max-price", "--stall-timeout", "--min-rate",
-                             "--min-sales", "--pages", "--shop-level", "--interval", "--retries",
-                             "--retry-wait"}) {
+  for (const char* option :
+       {"--min-price", "--max-price", "--stall-timeout", "--min-rate", "--min-sales", "--pages",
+        "--shop-level", "--interval", "--retries", "--retry-wait"}) {
     for (const std::string& value : {digits, tiny, std::string("1e999"), std::string("nan"),
                                      std::string("inf"), std::string("-0")}) {
       cases.push_back({option, value});

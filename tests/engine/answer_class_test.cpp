@@ -68,14 +68,13 @@ const std::vector<Case>& Cases() {
        R"({"ok":false,"info":{"message":"交通拥堵，请稍后重试"}})", AnswerKind::kBusy, "busy"},
       {"overloaded page", kAnswer, 200, "<html><body>亲，页面被挤爆了</body></html>",
        AnswerKind::kBusy, "busy"},
-      {"not a JSON object", kAnswer, 200, "<html>verify</html>", AnswerKind::kFailed,
-       "not JSON"},
-      {"ok false", kAnswer, 200, R"({"ok":false,"info":{"message":"busy"}})",
-       AnswerKind::kFailed, "not ok"},
+      {"not a JSON object", kAnswer, 200, "<html>verify</html>", AnswerKind::kFailed, "not JSON"},
+      {"ok false", kAnswer, 200, R"({"ok":false,"info":{"message":"busy"}})", AnswerKind::kFailed,
+       "not ok"},
       {"no items", kAnswer, 200, R"({"ok":true,"data":{"pageList":[]}})", AnswerKind::kEmpty,
        "not ok"},
-      {"items", kAnswer, 200, testing::AnswerJson(testing::DistinctItems(2)),
-       AnswerKind::kAnswered, "not ok"},
+      {"items", kAnswer, 200, testing::AnswerJson(testing::DistinctItems(2)), AnswerKind::kAnswered,
+       "not ok"},
 
       // Near misses.
       {"no answer", TransferFailure::kConnectionLost, 0, "", AnswerKind::kFailed,
@@ -94,11 +93,11 @@ const std::vector<Case>& Cases() {
       {"not a JSON object", kAnswer, 200, "[1,2]", AnswerKind::kFailed, "not JSON"},
       // A title may say anything: an item page is never a busy page.
       {"items", kAnswer, 200,
-       testing::AnswerJson({TitledItem("交通拥堵，请稍后重试 被挤爆了 T恤")}), AnswerKind::kAnswered,
-       "not ok"},
-      // An error status with a valid answer gives its rows, as it always did.
-      {"items", kAnswer, 500, testing::AnswerJson(testing::DistinctItems(1)),
+       testing::AnswerJson({TitledItem("交通拥堵，请稍后重试 被挤爆了 T恤")}),
        AnswerKind::kAnswered, "not ok"},
+      // An error status with a valid answer gives its rows, as it always did.
+      {"items", kAnswer, 500, testing::AnswerJson(testing::DistinctItems(1)), AnswerKind::kAnswered,
+       "not ok"},
       {"no items", kAnswer, 200, R"({"ok":"false"})", AnswerKind::kEmpty, "not ok"},
       {"no items", kAnswer, 200, R"({"data":{"frequenctCheckFail":false}})", AnswerKind::kEmpty,
        "not ok"},

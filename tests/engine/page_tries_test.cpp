@@ -41,8 +41,7 @@ class PageTriesTest : public ::testing::Test {
  protected:
   using Script = std::function<ScriptedAnswer(int)>;
 
-  void Run(const Script& script, const std::string& keywords = "a",
-           const std::string& pages = "") {
+  void Run(const Script& script, const std::string& keywords = "a", const std::string& pages = "") {
     transport = std::make_shared<testing::ScriptedTransport>([this, script](const auto&) {
       int n;
       {
@@ -105,8 +104,8 @@ TEST_F(PageTriesTest, FailedAndBusyPagesAreAskedAgainUntilTheyAnswerOrTheTriesRu
   const std::string done = "全部关键词采集完成！";
   const std::string oneFailed = "全部关键词采集完成，但有1页请求失败！";
   const std::vector<Case> cases = {
-      {"a reset once, then an answer", 2,
-       [](int n) { return n == 0 ? Reset() : Items(3); }, 2, 3, 0, "", done},
+      {"a reset once, then an answer", 2, [](int n) { return n == 0 ? Reset() : Items(3); }, 2, 3,
+       0, "", done},
       {"busy once, then an answer", 2, [](int n) { return n == 0 ? Busy() : Items(3); }, 2, 3, 0,
        "", done},
       {"a reset on every try", 2, [](int) { return Reset(); }, 3, 0, 1, "1 connection lost",
@@ -117,23 +116,28 @@ TEST_F(PageTriesTest, FailedAndBusyPagesAreAskedAgainUntilTheyAnswerOrTheTriesRu
        "1 connection lost", oneFailed},
       // The kind of the last try names the page.
       {"a reset, then not JSON", 1,
-       [](int n) { return n == 0 ? Reset() : ScriptedAnswer{"<html>", ""}; }, 2, 0, 1,
-       "1 not JSON", oneFailed},
+       [](int n) {
+         return n == 0 ? Reset() : ScriptedAnswer{"<html>", ""};
+       },
+       2, 0, 1, "1 not JSON", oneFailed},
       // Only the last try's rows count: a failed answer that held items adds none of them
       // twice, and the answered retry's page count fixes the plan.
       {"an error answer with rows, then the page", 1,
        [](int n) {
-         return n == 0 ? ScriptedAnswer{R"({"ok":false,"data":{"pageList":[{"title":"x"}]}})",
-                                        ""}
+         return n == 0 ? ScriptedAnswer{R"({"ok":false,"data":{"pageList":[{"title":"x"}]}})", ""}
                        : Items(3);
        },
        2, 3, 0, "", done},
       // A person must act on these: asking again would only repeat them.
       {"signed out", 2,
-       [](int) { return ScriptedAnswer{R"({"info":{"message":"nologin"},"ok":false})", ""}; }, 1,
-       0, 1, "1 signed out", "全部关键词采集完成，但登录已失效，有1页未取到！"},
+       [](int) {
+         return ScriptedAnswer{R"({"info":{"message":"nologin"},"ok":false})", ""};
+       },
+       1, 0, 1, "1 signed out", "全部关键词采集完成，但登录已失效，有1页未取到！"},
       {"a check", 2,
-       [](int) { return ScriptedAnswer{R"({"rgv587_flag":"sm","url":"http://c/punish"})", ""}; },
+       [](int) {
+         return ScriptedAnswer{R"({"rgv587_flag":"sm","url":"http://c/punish"})", ""};
+       },
        1, 0, 1, "1 check required", oneFailed},
   };
   for (const Case& c : cases) {
@@ -192,7 +196,8 @@ TEST_F(PageTriesTest, PacedRequestsStartAtLeastTheIntervalApart) {
   ASSERT_EQ(starts.size(), 7u);
   std::vector<std::chrono::milliseconds> gaps;
   for (std::size_t i = 1; i < starts.size(); ++i) {
-    gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[i - 1]));
+    gaps.push_back(
+        std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[i - 1]));
   }
   std::cout << "[ figures  ] interval 40 ms, gaps between request starts (ms):";
   for (const auto gap : gaps) std::cout << " " << gap.count();
