@@ -17,7 +17,7 @@
 
 namespace corvane::web {
 
-// How one request went, beside what the specified calls give back (the body, empty on any
+// How one request went, beside what the other calls give back (the body, empty on any
 // failure): a caller that must tell a refused connection from a stall or an error status
 // asks for this record.
 struct RequestReport {
