@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 
@@ -119,6 +120,12 @@ state::Configuration ReadConfiguration(const CollectorOptions& options) {
   if (options.stallTimeoutSeconds) {
     configuration.searchStallLimit =
         std::chrono::milliseconds(static_cast<long long>(*options.stallTimeoutSeconds * 1000));
+  }
+  state::RunSettings& run = configuration.runSettings;
+  if (options.intervalMs) run.requestInterval = std::chrono::milliseconds(*options.intervalMs);
+  if (options.retries) run.retries = *options.retries;
+  if (options.retryWaitSeconds) {
+    run.retryWait = std::chrono::milliseconds(std::llround(*options.retryWaitSeconds * 1000));
   }
   return configuration;
 }

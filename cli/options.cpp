@@ -25,6 +25,13 @@ const char* const kUsage =
     "  --cookie-file FILE       the same, read from a file\n"
     "  --publisher-host HOST[:PORT]  the item-search host (default pub.alimama.com)\n"
     "  --stall-timeout SECONDS  give up a page that receives nothing for this long (60)\n"
+    "pacing and retries:\n"
+    "  --interval MS            at least MS milliseconds between the starts of two requests\n"
+    "                           (each gap drawn between MS and 1.5 x MS; default 0: none)\n"
+    "  --retries N              ask a failed or busy page again up to N times (2; 0: never);\n"
+    "                           a page counts as failed only when every try failed\n"
+    "  --retry-wait SECONDS     the wait before the first retry (1); it doubles for each\n"
+    "                           later one, an answer's Retry-After replaces it (at most 60)\n"
     "filters (defaults as in the main window; an empty value means an empty box):\n"
     "  --pages N (3)  --min-rate PCT (20)  --min-sales N (5)\n"
     "  --min-price P (30)  --max-price P (888)\n"
@@ -106,6 +113,23 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       .Value("--stall-timeout",
              [&](const std::string& value) { options.stallTimeoutSeconds = ParseDecimal(value); })
       ->check(Decimal(0.001, 86400, "seconds"));
+  reader
+      .Value("--interval",
+             [&](const std::string& value) { options.intervalMs = *ParseWholeNumber(value); })
+      ->check(NotEmpty("a number of milliseconds"))
+      ->check(WholeNumberOrEmpty(0, 3600000));
+  reader
+      .Value("--retries",
+             [&](const std::string& value) {
+               options.retries = static_cast<int>(*ParseWholeNumber(value));
+             })
+      ->check(NotEmpty("a number"))
+      ->check(WholeNumberOrEmpty(0, 100));
+  // Whole milliseconds, as the waits are measured; a retry's wait is at most a minute.
+  reader
+      .Value("--retry-wait",
+             [&](const std::string& value) { options.retryWaitSeconds = ParseDecimal(value); })
+      ->check(Decimal(0, 60, "seconds"));
   reader.Flag("--sandbox", options.sandbox);
   reader.Flag("--quiet", options.quiet);
   reader.Flag("-h,--help", options.help);

@@ -29,6 +29,10 @@ struct CollectorOptions {
   bool fetchFilterList = false;  // download the online list into the filter file first
   std::optional<std::filesystem::path> linksFile, csvFile;
   std::optional<double> stallTimeoutSeconds;
+  // Pacing and retries; unset means the run's defaults (state/run_settings.h).
+  std::optional<long long> intervalMs;
+  std::optional<int> retries;
+  std::optional<double> retryWaitSeconds;
   bool quiet = false;  // no status lines, progress or summary on stderr
   bool help = false;
   bool version = false;

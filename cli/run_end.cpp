@@ -45,7 +45,14 @@ std::vector<std::string> WriteOutputs(const CollectorOptions& options, const ui:
   return failures;
 }
 
-// "corvane-cli: [stopped: ]R rows, P pages, F failed, S s[, where each output went]".
+// The failed pages by kind, " (1 stalled, 1 HTTP status 502)"; nothing without failures.
+std::string FailureKinds(const state::RunReport& report) {
+  const std::string kinds = state::FailureCountsText(report.failures);
+  return kinds.empty() ? kinds : " (" + kinds + ")";
+}
+
+// "corvane-cli: [stopped: ]R rows, P pages, F failed[ (kinds)], S s[, where each output
+// went]".
 std::string Summary(const CollectorOptions& options, const RunEnd& end) {
   char time[32];
   std::snprintf(time, sizeof time, "%.1f", end.seconds);
@@ -61,7 +68,8 @@ std::string Summary(const CollectorOptions& options, const RunEnd& end) {
   const state::RunReport& report = end.report;
   return std::string("corvane-cli: ") + (report.stopped ? "stopped: " : "") +
          Counted(report.rows, "row") + ", " + Counted(report.pagesRequested, "page") + ", " +
-         std::to_string(report.pagesFailed) + " failed, " + time + " s" + where + "\n";
+         std::to_string(report.pagesFailed) + " failed" + FailureKinds(report) + ", " + time +
+         " s" + where + "\n";
 }
 
 }  // namespace
@@ -96,9 +104,8 @@ int FinishRun(const CollectorOptions& options, const ui::ReportList& list, RowSt
   if (report.pagesFailed > 0) {
     return ExitWith(err,
                     std::to_string(report.pagesFailed) + " of " +
-                        Counted(report.pagesRequested, "page") +
-                        " failed (no answer, or not the expected answer); the rows of the "
-                        "other pages are written",
+                        Counted(report.pagesRequested, "page") + " failed" + FailureKinds(report) +
+                        "; the rows of the other pages are written",
                     kExitPagesFailed);
   }
   err << std::flush;

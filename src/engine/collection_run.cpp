@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/page_tries.h"
 #include "engine/search_query.h"
 #include "platform/files.h"
 #include "text/charset.h"
@@ -32,13 +33,15 @@ void Publish(state::SharedState& state, const state::MainForm& form, state::RunR
   state.SetRunReport(report);
 }
 
-// Counts one request's outcome. A page cut short by a stop is the stop's, not a failure.
-void CountPage(PageOutcome outcome, bool stopping, state::RunReport& report) {
+// Counts one page's outcome, after all its tries. A page cut short by a stop is the stop's,
+// not a failure.
+void CountPage(const AnswerClass& answer, bool stopping, state::RunReport& report) {
   ++report.pagesRequested;
   ++report.keywordPagesDone;
-  if (stopping || outcome == PageOutcome::Answered) return;
+  if (stopping || OutcomeOfKind(answer.kind) == PageOutcome::Answered) return;
   ++report.pagesFailed;
-  if (outcome == PageOutcome::FailedForSession) ++report.pagesFailedForSession;
+  if (answer.kind == state::AnswerKind::kSignedOut) ++report.pagesFailedForSession;
+  state::CountFailure(report.failures, answer.failure);
 }
 
 // The last page of a keyword's plan once page 1's answer is in: the smaller of the answer's
@@ -54,7 +57,7 @@ long long LastPageOfPlan(state::SharedState& state, const state::MainForm& form)
 
 // The keyword's pages; false when the run was stopped on the way.
 bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedState& state,
-                   state::MainForm& form, state::RunReport& report) {
+                   state::MainForm& form, state::RunReport& report, RunPauses& pauses) {
   // Page 1 always; an empty page box means page 1 only.
   const bool onePage = form.编辑框_页数.Text().empty();
   long long last = 1;
@@ -62,10 +65,11 @@ bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedS
     if (page > 1 && state.stopSignal.IsSet()) return false;
     report.page = page;
     Publish(state, form, report);
-    const PageOutcome outcome =
-        SearchPage(ReadSearchSettings(form, keyword, text::NumberText(page), scope), state, form);
+    const AnswerClass answer =
+        AskPage([&] { return ReadSearchSettings(form, keyword, text::NumberText(page), scope); },
+                pauses, state, form, report, [&] { Publish(state, form, report); });
     const bool stopping = state.stopSignal.IsSet();
-    CountPage(outcome, stopping, report);
+    CountPage(answer, stopping, report);
     if (page == 1 && !stopping) {
       // The plan is fixed before page 2 is requested: later answers change the page count but
       // not the last page.
@@ -144,6 +148,7 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
   }
   const SearchScope scope = RunScope(form);
   const std::vector<std::string> keywords = SplitKeywords(form.编辑框_关键词.Text());
+  RunPauses pauses(state.configuration.runSettings);
   state::RunReport report;
   report.runState = state::RunState::Running;
   report.keywordCount = static_cast<int>(keywords.size());
@@ -162,7 +167,7 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
         state::kStatusTask, T("正在采集[联盟采集]任务的第[") +
                                 text::NumberText(static_cast<long long>(i + 1)) + T("]个关键词：") +
                                 keywords[i]);
-    report.stopped = !SearchKeyword(keywords[i], scope, state, form, report);
+    report.stopped = !SearchKeyword(keywords[i], scope, state, form, report, pauses);
     if (!report.stopped) ShowRowCount(form);
   }
   form.按钮_开始采集.SetEnabled(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/answer_class.h"
 #include "json/json_document.h"
 #include "text/cp936.h"
 
@@ -76,14 +77,22 @@ std::string CellText(const json::JsonDocument& item, const state::ResultColumn& 
   return {};
 }
 
-PageOutcome ClassifyAnswer(const json::JsonDocument& answer) {
-  if (!answer.IsObject()) return PageOutcome::Failed;
-  if (answer.GetText("info.message") == "nologin" ||
-      answer.GetText("data.head.status") == "NOT_LOGIN") {
-    return PageOutcome::FailedForSession;
+PageOutcome OutcomeOfKind(state::AnswerKind kind) {
+  switch (kind) {
+    case state::AnswerKind::kAnswered:
+    case state::AnswerKind::kEmpty:
+      return PageOutcome::Answered;
+    case state::AnswerKind::kSignedOut:
+      return PageOutcome::FailedForSession;
+    default:
+      return PageOutcome::Failed;
   }
-  if (answer.GetJson("ok") == "false") return PageOutcome::Failed;
-  return PageOutcome::Answered;
+}
+
+PageOutcome ClassifyAnswer(const json::JsonDocument& answer) {
+  const std::string text = answer.ToJson();
+  return OutcomeOfKind(
+      ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, text, &answer}).kind);
 }
 
 PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
@@ -91,7 +100,14 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
   // A failed parse leaves every read below empty: no items, no page count.
   json::JsonDocument answer;
   answer.Parse(answerText);
-  const PageOutcome outcome = ClassifyAnswer(answer);
+  const PageOutcome outcome = OutcomeOfKind(
+      ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, answerText, &answer}).kind);
+  AppendAnswerRows(answer, state, form);
+  return outcome;
+}
+
+void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
+                      state::MainForm& form) {
   const json::JsonDocument data = answer.GetObject("data");
   const json::JsonDocument pageList = data.GetObject("pageList");
   const int itemCount = pageList.GetArrayLength();
@@ -135,7 +151,7 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
     }
     rows.Add(cells);
   }
-  if (rows.empty()) return outcome;
+  if (rows.empty()) return;
 
   const int count = static_cast<int>(rows.size());
   const int first = list.AppendRows(std::move(rows));
@@ -148,7 +164,6 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
     SnapshotResultColumns(columns, list);
   }
   list.EnsureVisible(first + count - 1);
-  return outcome;
 }
 
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list) {

@@ -39,19 +39,24 @@ std::string CleanTitle(std::string_view title);
 // the row number, which only the list position gives.
 std::string CellText(const json::JsonDocument& item, const state::ResultColumn& column);
 
-// What an answer was worth to the run. A page fails when no answer came (the text is then
-// empty), when the answer is not a JSON object, or when its top-level "ok" is false; it fails
-// for the session when the answer says it is not signed in ("info":{"message":"nologin"} or
-// data.head.status "NOT_LOGIN"). A JSON answer with "ok" true and no items is an empty page.
+// What an answer was worth to the run, as engine/answer_class.h classifies an answer that
+// came with status 200: a page fails for the session when the answer says it is not signed in;
+// it fails when no answer came (the text is then empty), when the answer is not a JSON object,
+// its "ok" is false, or it is a check or a busy answer. Anything else, an empty page included,
+// is answered.
 enum class PageOutcome { Answered, Failed, FailedForSession };
 
 PageOutcome ClassifyAnswer(const json::JsonDocument& answer);
+PageOutcome OutcomeOfKind(state::AnswerKind kind);
 
 // Appends the rows of one decoded search answer to the form's result list: the new rows of
 // the page are one batch (one change of the list), the last of them scrolled into view. Holds
 // state.resultsMutex for the whole answer. Returns what the answer was worth.
 PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
                              state::MainForm& form);
+// The same for an answer already parsed (its page count included); the caller classifies it.
+void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
+                      state::MainForm& form);
 
 // Rebuilds the column mirrors from the list. The caller holds state.resultsMutex.
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list);

@@ -61,15 +61,27 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
 
 PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state,
                        state::MainForm& form) {
+  const PageAnswer page = RequestPage(settings, state);
+  AppendAnswerRows(page.answer, state, form);
+  return OutcomeOfKind(page.answerClass.kind);
+}
+
+PageAnswer RequestPage(const SearchSettings& settings, state::SharedState& state) {
   const std::string url = SearchUrl(settings, state.configuration.publisherHost, state.sessionToken,
                                     web::TimestampText());
-  const platform::Bytes body = state.webClient.HttpGet(url, &state.sessionCookies);
+  PageAnswer page;
+  const platform::Bytes body =
+      state.webClient.HttpGetReported(url, &state.sessionCookies, page.request);
   const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
   const std::string_view utf8(reinterpret_cast<const char*>(body.data()),
                               static_cast<std::size_t>(end - body.begin()));
   // The answer is UTF-8 JSON; it is only converted, never percent-decoded: a "%" in a title
   // or a link is the platform's own text, not an escape.
-  return AppendResultRows(text::Utf8ToCp936(utf8), state, form);
+  const std::string answerText = text::Utf8ToCp936(utf8);
+  page.answer.Parse(answerText);
+  page.answerClass = ClassifyAnswer(
+      AnswerFacts{page.request.failure, page.request.status, answerText, &page.answer});
+  return page;
 }
 
 }  // namespace corvane::engine

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/answer_class.h"
 #include "engine/result_rows.h"
+#include "json/json_document.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
+#include "web/web_client.h"
 
 namespace corvane::engine {
 
@@ -41,5 +44,16 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
 // worth (a request without an answer is a failed page).
 PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state,
                        state::MainForm& form);
+
+// One request for a page and its answer, classified, before any of its rows is applied.
+struct PageAnswer {
+  web::RequestReport request;
+  json::JsonDocument answer;  // the body parsed (empty when it is no JSON)
+  AnswerClass answerClass;
+};
+
+// Sends the request (the session cookies are rewritten by the answer's cookies, as for
+// SearchPage) and classifies what came back; the rows are left to AppendAnswerRows.
+PageAnswer RequestPage(const SearchSettings& settings, state::SharedState& state);
 
 }  // namespace corvane::engine

@@ -48,6 +48,30 @@ bool HasNonAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// What a failed transfer's result code says about why it failed.
+TransferFailure FailureOfResult(CURLcode result, bool connected) {
+  switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransferFailure::kNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return TransferFailure::kNoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+      // libcurl bounds only the connect phase here; the other waits are ours.
+      return connected ? TransferFailure::kStalled : TransferFailure::kNoConnection;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+      return TransferFailure::kConnectionLost;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return TransferFailure::kTooManyRedirects;
+    default:
+      return TransferFailure::kUnknown;
+  }
+}
+
 // A header line of the answer as program text: UTF-8 lines become CP936, other bytes stay.
 std::string HeaderLineText(std::string_view line) {
   if (!HasNonAscii(line) || !text::IsValidUtf8(line)) return std::string(line);
@@ -117,6 +141,7 @@ class CurlRequest final : public HttpRequestObject {
     ClearAnswer();
     answerHeads_.clear();
     redirectedAway_ = false;
+    failure_ = TransferFailure::kNotSent;
     followRedirects_ = true;
     http10_ = false;
     if (method.empty() || std::any_of(method.begin(), method.end(), [](char c) {
@@ -156,7 +181,9 @@ class CurlRequest final : public HttpRequestObject {
     ClearAnswer();
     answerHeads_.clear();
     redirectedAway_ = false;
+    failure_ = TransferFailure::kNotSent;
     if (!opened_) return false;
+    failure_ = TransferFailure::kUnknown;
     requestBody_ = body;
 
     curl::MultiHandle ownMulti;
@@ -169,6 +196,7 @@ class CurlRequest final : public HttpRequestObject {
       ClearAnswer();
       return false;
     }
+    failure_ = TransferFailure::kNone;
     for (const std::string& line : answerHeaderLines_) {
       if (!responseHeaders_.empty()) responseHeaders_ += "\r\n";
       responseHeaders_ += HeaderLineText(line);
@@ -181,6 +209,7 @@ class CurlRequest final : public HttpRequestObject {
   int Status() const override { return status_; }
   std::vector<AnswerHead> AnswerHeads() const override { return answerHeads_; }
   bool RedirectedAway() const override { return redirectedAway_; }
+  TransferFailure Failure() const override { return failure_; }
 
  private:
   struct Credentials {
@@ -312,12 +341,16 @@ class CurlRequest final : public HttpRequestObject {
           target == nullptr) {
         return true;
       }
-      if (redirects >= kMaxRedirects) return false;
+      if (redirects >= kMaxRedirects) {
+        failure_ = TransferFailure::kTooManyRedirects;
+        return false;
+      }
       const std::optional<UrlSite> next = SiteOf(target);
       if (!next) return false;
       onSite = site && StaysOnSite(*site, *next);
       if (!onSite && limits_.redirectsStayOnSite) {
         redirectedAway_ = true;
+        failure_ = TransferFailure::kRedirectedAway;
         return false;
       }
       // A 303, and a 301 or 302 after a POST, fetch the new place with GET, as browsers do.
@@ -336,7 +369,11 @@ class CurlRequest final : public HttpRequestObject {
   bool RunTransfer(CURLM* multi, SteadyClock::time_point started) {
     CURL* easy = easy_.get();
     StopSignal* const stop = limits_.stop;
-    if (stop != nullptr && stop->IsSet()) return false;
+    failure_ = TransferFailure::kUnknown;
+    if (stop != nullptr && stop->IsSet()) {
+      failure_ = TransferFailure::kStopped;
+      return false;
+    }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return false;
     // A stop from another thread interrupts the poll below at once.
     std::optional<StopSignal::Waker> waker;
@@ -346,6 +383,7 @@ class CurlRequest final : public HttpRequestObject {
     responseBody_.clear();
     answerHeaderLines_.clear();
     lastActivity_ = lastProgress_ = SteadyClock::now();
+    tooLarge_ = false;
     std::optional<CURLcode> result;
     while (!result) {
       int running = 0;
@@ -362,17 +400,26 @@ class CurlRequest final : public HttpRequestObject {
       long waitMs = 1000;
       if (const long limit = IdleLimitMs(); limit > 0) {
         const long idle = ElapsedMs(lastActivity_, now);
-        if (idle >= limit) break;
+        if (idle >= limit) {
+          failure_ = TransferFailure::kStalled;
+          break;
+        }
         waitMs = std::min(waitMs, limit - idle);
       }
       if (const long stall = static_cast<long>(limits_.stallLimit.count()); stall > 0) {
         const long quiet = ElapsedMs(lastProgress_, now);
-        if (quiet >= stall) break;
+        if (quiet >= stall) {
+          failure_ = TransferFailure::kStalled;
+          break;
+        }
         waitMs = std::min(waitMs, stall - quiet);
       }
       if (const long total = static_cast<long>(limits_.totalLimit.count()); total > 0) {
         const long elapsed = ElapsedMs(started, now);
-        if (elapsed >= total) break;
+        if (elapsed >= total) {
+          failure_ = TransferFailure::kTimedOut;
+          break;
+        }
         waitMs = std::min(waitMs, total - elapsed);
       }
       int ready = 0;
@@ -384,7 +431,15 @@ class CurlRequest final : public HttpRequestObject {
     }
     waker.reset();
     curl_multi_remove_handle(multi, easy);
-    return result && *result == CURLE_OK;
+    if (result && *result == CURLE_OK) return true;
+    if (stop != nullptr && stop->IsSet()) {
+      failure_ = TransferFailure::kStopped;
+    } else if (tooLarge_) {
+      failure_ = TransferFailure::kTooLarge;
+    } else if (result) {
+      failure_ = FailureOfResult(*result, connected_);
+    }
+    return false;
   }
 
   static long ElapsedMs(SteadyClock::time_point since, SteadyClock::time_point now) {
@@ -412,7 +467,10 @@ class CurlRequest final : public HttpRequestObject {
     auto& request = *static_cast<CurlRequest*>(self);
     request.lastActivity_ = request.lastProgress_ = SteadyClock::now();
     const std::size_t cap = request.limits_.maxBodyBytes;
-    if (cap > 0 && request.responseBody_.size() + size > cap) return 0;  // abandoned at once
+    if (cap > 0 && request.responseBody_.size() + size > cap) {
+      request.tooLarge_ = true;
+      return 0;  // abandoned at once
+    }
     try {
       request.responseBody_.insert(request.responseBody_.end(), data, data + size);
     } catch (...) {
@@ -491,6 +549,8 @@ class CurlRequest final : public HttpRequestObject {
   int status_ = 0;
   std::vector<AnswerHead> answerHeads_;
   bool redirectedAway_ = false;
+  bool tooLarge_ = false;  // the body passed the size limit
+  TransferFailure failure_ = TransferFailure::kNotSent;
 };
 
 class CurlHttpTransport final : public HttpTransport {

@@ -30,6 +30,22 @@ struct TransferLimits {
   bool redirectsStayOnSite = false;
 };
 
+// Why the last Send gave no answer. A transport that cannot tell says kUnknown.
+enum class TransferFailure {
+  kNone,              // an answer came (whatever its status)
+  kUnknown,           // no answer, for a reason the transport does not name
+  kStopped,           // the stop signal of the transfer limits was set
+  kNameNotResolved,   // the host (or the proxy) has no address
+  kNoConnection,      // no connection could be opened (refused, unreachable, connect time-out)
+  kConnectionLost,    // the connection broke before the answer was whole (reset, closed early)
+  kStalled,           // nothing arrived for longer than the stall or receive limit
+  kTimedOut,          // the whole transfer took longer than its total limit
+  kTooLarge,          // the body grew past the size limit
+  kRedirectedAway,    // a redirect would have left the site (see RedirectedAway)
+  kTooManyRedirects,  // more redirects than the transport follows
+  kNotSent,           // the request was not valid (not opened, a URL that is not http(s))
+};
+
 // One answer of a Send: the URL it came from (wire form) and its header lines, as
 // AllResponseHeaders gives them.
 struct AnswerHead {
@@ -97,6 +113,12 @@ class HttpRequestObject {
 
   // True when the last Send failed because a redirect would have left the site.
   virtual bool RedirectedAway() const { return false; }
+
+  // Why the last Send failed; kNone after a Send that gave an answer.
+  virtual TransferFailure Failure() const {
+    if (Status() != 0) return TransferFailure::kNone;
+    return RedirectedAway() ? TransferFailure::kRedirectedAway : TransferFailure::kUnknown;
+  }
 };
 
 class HttpTransport {

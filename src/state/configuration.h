@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/run_settings.h"
+
 namespace corvane::state {
 
 struct Configuration {
@@ -22,6 +24,8 @@ struct Configuration {
   // as a failed page; a slow answer that keeps arriving is never cut off.
   std::chrono::milliseconds searchStallLimit{60000};
   std::size_t maxAnswerBytes = std::size_t{16} << 20;
+  // Pacing and retries of the search requests.
+  RunSettings runSettings;
   // Where the keyword file and the filter keyword file lie.
   std::filesystem::path programDirectory = ExecutableDirectory();
 

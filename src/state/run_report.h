@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "state/page_failure.h"
 
 namespace corvane::state {
 
@@ -36,11 +39,22 @@ struct RunReport {
   int rows = 0;  // rows in the result list when the report was published
 
   int pagesRequested = 0;  // of the whole run, counted when their answer (or failure) is in
-  // Pages without a usable answer: no answer at all (refused, reset, stalled, too big), an
-  // answer that is not a JSON object, or one whose "ok" is false. Counts the session's too.
+  // Pages without a usable answer after every try: no answer at all (refused, reset, stalled,
+  // too big), an answer that is not a JSON object, one whose "ok" is false, a busy answer, a
+  // check. A page asked again counts once. Counts the session's too.
   int pagesFailed = 0;
   // Of those, the pages whose answer said the session is not signed in.
   int pagesFailedForSession = 0;
+  // The failed pages by kind, in the order the kinds were first met.
+  std::vector<FailureCount> failures;
+
+  // The latest answer of any try, as classified; with kCheckRequired, where a person passes
+  // the check (empty when the answer named no page). What a run waiting for the user needs.
+  AnswerKind lastAnswer = AnswerKind::kNone;
+  std::string checkUrl;  // CP936
+  // The page being asked has been asked again this many times; the whole run's retries.
+  int attempt = 0;
+  int retries = 0;
   bool stopped = false;   // the run was stopped before its last page (runState Stopped)
   bool finished = false;  // the worker has written its last status text (Stopped or Finished)
 };

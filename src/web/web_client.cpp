@@ -82,6 +82,7 @@ struct WebClient::Request {
   const std::string& proxyPassword;
   int proxyFlags;
   std::string* responseHeaders;
+  RequestReport* report = nullptr;
 };
 
 WebClient::WebClient(std::shared_ptr<platform::HttpTransport> transport,
@@ -111,6 +112,16 @@ platform::Bytes WebClient::HttpGet(const std::string& url, std::string* cookies,
                   proxy, timeout, proxyUser, proxyPassword, proxyFlags, responseHeaders});
 }
 
+platform::Bytes WebClient::HttpGetReported(const std::string& url, std::string* cookies,
+                                           RequestReport& report) const {
+  const platform::Bytes noBody;
+  const std::string noText;
+  Request request{"GET",   url,    cookies, nullptr, nullptr, nullptr, false,
+                  &noBody, noText, 0,       noText,  noText,  1,       nullptr};
+  request.report = &report;
+  return Perform(request);
+}
+
 platform::Bytes WebClient::HttpPost(const std::string& url, const std::string& bodyText,
                                     std::string* cookies, std::string* receivedCookies,
                                     std::string* extraHeaders, std::string* location,
@@ -132,6 +143,7 @@ platform::Bytes WebClient::Perform(const Request& r) const {
   const std::unique_ptr<platform::HttpRequestObject> object =
       transport_ ? transport_->CreateRequest() : nullptr;
   // Without a request object nothing of the caller's is touched.
+  if (r.report) *r.report = {};
   if (!object) return {};
 
   // Parameters not given are worked on as empty texts of the request's own.
@@ -175,6 +187,7 @@ platform::Bytes WebClient::Perform(const Request& r) const {
   object->Send(*r.body);
   platform::Bytes body = object->ResponseBody();
   responseHeaders = object->AllResponseHeaders();
+  if (r.report) *r.report = {object->Failure(), object->Status(), responseHeaders};
 
   for (const std::string& line : text::Split(responseHeaders, kLineBreak)) {
     if (text::Contains(line, "Location:")) location = HeaderLineValue(line);

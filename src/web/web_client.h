@@ -17,6 +17,15 @@
 
 namespace corvane::web {
 
+// How one request went, beside what the other calls give back (the body, empty on any
+// failure): a caller that must tell a refused connection from a stall or an error status
+// asks for this record.
+struct RequestReport {
+  platform::TransferFailure failure = platform::TransferFailure::kUnknown;
+  int status = 0;       // the final answer's HTTP status; 0 without an answer
+  std::string headers;  // the final answer's header lines, as AllResponseHeaders gives them
+};
+
 class WebClient {
  public:
   // Every request of this client is guarded by `limits` (see TransferLimits): a set stop
@@ -38,6 +47,10 @@ class WebClient {
                           bool noRedirect = false, const std::string& proxy = {}, int timeout = 0,
                           const std::string& proxyUser = {}, const std::string& proxyPassword = {},
                           int proxyFlags = 1, std::string* responseHeaders = nullptr) const;
+
+  // As HttpGet with the cookies alone given; `report` tells how the request went.
+  platform::Bytes HttpGetReported(const std::string& url, std::string* cookies,
+                                  RequestReport& report) const;
 
   // As HttpGet; sends `bodyBytes` when not empty, otherwise `bodyText` as UTF-8.
   platform::Bytes HttpPost(const std::string& url, const std::string& bodyText = {},

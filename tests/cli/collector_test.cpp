@@ -306,8 +306,9 @@ std::string LastLine(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
 }
 
-// Every kind of failed page ends in a non-zero exit that says why, and the rows of the pages
-// that were answered are all written.
+// Every kind of failed page ends in a non-zero exit that names the kinds, and the rows of the
+// pages that were answered are all written. Pages are asked once (--retries 0) unless a case
+// says otherwise; a page that fails once and is then answered is no failed page.
 TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
   sim::SandboxServer sandbox;
   sandbox.Start();
@@ -329,9 +330,40 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
   const std::string host = sandbox.PublisherHost();
   const std::vector<Case> cases = {
       {"all answered", {}, host, session.cookies, kExitFinished, "", true},
-      {"HTTP 500", {.failStatus = 500}, host, session.cookies, kExitPagesFailed, "2 of 2 pages"},
-      {"not JSON", {.nonJsonBody = true}, host, session.cookies, kExitPagesFailed, "failed"},
-      {"reset", {.resetConnection = true}, host, session.cookies, kExitPagesFailed, "failed"},
+      {"HTTP 500",
+       {.failStatus = 500},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "2 of 2 pages failed (2 HTTP status 500);"},
+      {"not JSON",
+       {.nonJsonBody = true},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "failed (2 not JSON)"},
+      {"reset",
+       {.resetConnection = true},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "failed (2 connection lost)"},
+      {"HTTP 503, asked again, still busy",
+       {.failStatus = 503},
+       host,
+       session.cookies,
+       kExitPagesFailed,
+       "2 of 2 pages failed (2 busy (HTTP status 503))",
+       false,
+       {"--retries", "2", "--retry-wait", "0.01"}},
+      {"every other page 500, asked again",
+       {.failStatus = 500, .faultEvery = 2},
+       host,
+       session.cookies,
+       kExitFinished,
+       "",
+       true,
+       {"--retries", "1", "--retry-wait", "0.01"}},
       {"every other page 500",
        {.failStatus = 500, .faultEvery = 2},
        host,
@@ -339,13 +371,18 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
        kExitPagesFailed,
        "failed",
        true},
-      {"connection refused", {}, closedHost, session.cookies, kExitPagesFailed, "2 of 2 pages"},
+      {"connection refused",
+       {},
+       closedHost,
+       session.cookies,
+       kExitPagesFailed,
+       "2 of 2 pages failed (2 no connection)"},
       {"stalled answers",
        {.latencyMs = 1500},
        host,
        session.cookies,
        kExitPagesFailed,
-       "2 of 2 pages",
+       "2 of 2 pages failed (2 stalled)",
        false,
        {"--stall-timeout", "0.2"}},
       // The shortest limit the command line lets through is still a limit.
@@ -379,9 +416,22 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
                                      "连衣裙",
                                      "T恤"};
     args.insert(args.end(), c.more.begin(), c.more.end());
+    if (std::find(c.more.begin(), c.more.end(), "--retries") == c.more.end()) {
+      args.insert(args.end(), {"--retries", "0"});
+    }
     const Result result = Collect(args);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
     EXPECT_THAT(LastLine(result.err), ::testing::HasSubstr(c.says)) << c.name;
+    if (c.exitCode == kExitPagesFailed) {
+      // The summary line names the same kinds as the last line.
+      const std::string last = LastLine(result.err);
+      const std::size_t kinds = last.find(" failed (");
+      ASSERT_NE(kinds, std::string::npos) << c.name;
+      const std::string named = last.substr(kinds, last.find(';') - kinds);
+      EXPECT_THAT(result.err.substr(0, result.err.size() - last.size() - 1),
+                  ::testing::HasSubstr(named))
+          << c.name;
+    }
     const auto rows = TsvRows(result.out);
     EXPECT_EQ(!rows.empty(), c.someRows) << c.name;
     const std::string csv = platform::ReadWholeFile(InDir("rows.csv")).value_or("");

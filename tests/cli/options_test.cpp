@@ -41,6 +41,14 @@ TEST(CollectorOptions, RefusalsSayWhatIsWrongWithWhichOption) {
       // The transport measures silence in whole milliseconds: less would mean no limit at all.
       {{"--sandbox", "--stall-timeout", "0.0009", "k"},
        "--stall-timeout takes a number of seconds from 0.001 to 86400, not \"0.0009\""},
+      {{"--sandbox", "--interval", "-1", "k"}, "--interval takes a whole number, not \"-1\""},
+      {{"--sandbox", "--interval", "3600001", "k"},
+       "--interval takes a whole number from 0 to 3600000, not \"3600001\""},
+      {{"--sandbox", "--interval", "1.5", "k"}, "--interval takes a whole number, not \"1.5\""},
+      {{"--sandbox", "--retries", "101", "k"},
+       "--retries takes a whole number from 0 to 100, not \"101\""},
+      {{"--sandbox", "--retry-wait", "61", "k"},
+       "--retry-wait takes a number of seconds from 0 to 60, not \"61\""},
   };
   for (const auto& [arguments, message] : cases) {
     EXPECT_EQ(Refusal(arguments), message) << ::testing::PrintToString(arguments);
@@ -48,6 +56,13 @@ TEST(CollectorOptions, RefusalsSayWhatIsWrongWithWhichOption) {
   EXPECT_EQ(ParseCommandLine({"--sandbox", "--stall-timeout", "0.001", "k"}).stallTimeoutSeconds,
             0.001);
   EXPECT_EQ(ParseCommandLine({"--sandbox", "--scope=taobao", "k"}).scope, 1);
+  const CollectorOptions paced = ParseCommandLine(
+      {"--sandbox", "--interval", "250", "--retries", "0", "--retry-wait", "0.5", "k"});
+  EXPECT_EQ(paced.intervalMs, 250);
+  EXPECT_EQ(paced.retries, 0);
+  EXPECT_EQ(paced.retryWaitSeconds, 0.5);
+  const CollectorOptions plain = ParseCommandLine({"--sandbox", "k"});
+  EXPECT_FALSE(plain.intervalMs || plain.retries || plain.retryWaitSeconds);
 }
 
 // Numbers past what a number can hold, or no numbers at all: the program refuses them before
@@ -56,8 +71,9 @@ TEST(CollectorOptions, NoNumberAbortsTheProgram) {
   const std::string digits(400, '9');
   const std::string tiny = "0." + std::string(400, '0') + "1";
   std::vector<std::pair<std::string, std::string>> cases;
-  for (const char* option : {"--min-price", "--max-price", "--stall-timeout", "--min-rate",
-                             "--min-sales", "--pages", "--shop-level"}) {
+  for (const char* option :
+       {"--min-price", "--max-price", "--stall-timeout", "--min-rate", "--min-sales", "--pages",
+        "--shop-level", "--interval", "--retries", "--retry-wait"}) {
     for (const std::string& value : {digits, tiny, std::string("1e999"), std::string("nan"),
                                      std::string("inf"), std::string("-0")}) {
       cases.push_back({option, value});

@@ -7,6 +7,7 @@
 #include "engine/collection_run.h"
 #include "platform/http_transport.h"
 #include "sim/sandbox_server.h"
+#include "state/page_failure.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"
 
@@ -22,6 +23,7 @@ class FaultyPlatformTest : public ::testing::Test {
     sandbox.Start();
     configuration.publisherHost = sandbox.PublisherHost();
     configuration.programDirectory = dir.Path();
+    configuration.runSettings.retryWait = 10ms;
   }
   void TearDown() override { platform::CloseIdleConnections(); }
 
@@ -54,16 +56,18 @@ class FaultyPlatformTest : public ::testing::Test {
   state::Configuration configuration;
 };
 
+// A page that fails every try counts once, under the kind of its last answer.
 TEST_F(FaultyPlatformTest, EveryBrokenAnswerEndsItsKeywordAfterPageOne) {
   struct Case {
     const char* name;
     sim::Faults faults;
+    const char* kind;
   };
   const std::vector<Case> cases = {
-      {"connection reset", {.resetConnection = true}},
-      {"error status", {.failStatus = 503}},
-      {"HTML instead of JSON", {.nonJsonBody = true}},
-      {"truncated body", {.truncateBody = true}},
+      {"connection reset", {.resetConnection = true}, "connection lost"},
+      {"error status", {.failStatus = 503}, "busy (HTTP status 503)"},
+      {"HTML instead of JSON", {.nonJsonBody = true}, "not JSON"},
+      {"truncated body", {.truncateBody = true}, "connection lost"},
   };
   for (const auto& c : cases) {
     sandbox.SetFaults(c.faults);
@@ -76,18 +80,30 @@ TEST_F(FaultyPlatformTest, EveryBrokenAnswerEndsItsKeywordAfterPageOne) {
     EXPECT_EQ(report.pagesFailed, 2) << c.name;
     EXPECT_EQ(form->状态条1.PartText(0), Utf8ToCp936("全部关键词采集完成，但有2页请求失败！"))
         << c.name;
-    // Without a page count only page 1 of each keyword is asked for (a reset connection may
-    // be retried once by the transport).
-    EXPECT_GE(sandbox.SearchRequestCount() - before, 2u) << c.name;
-    EXPECT_LE(sandbox.SearchRequestCount() - before, 4u) << c.name;
+    EXPECT_EQ(state::FailureCountsText(report.failures), std::string("2 ") + c.kind) << c.name;
+    EXPECT_EQ(report.retries, 4) << c.name;
+    // Without a page count only page 1 of each keyword is asked for, three times (a reset
+    // connection may be retried once more by the transport).
+    EXPECT_GE(sandbox.SearchRequestCount() - before, 6u) << c.name;
+    EXPECT_LE(sandbox.SearchRequestCount() - before, 12u) << c.name;
   }
 }
 
 TEST_F(FaultyPlatformTest, SomeBrokenAnswersCostOnlyTheirOwnRows) {
   state::RunReport healthyReport;
-  const auto healthy = Run(healthyReport)->超级列表框_采集宝贝.RowCount();
+  const auto healthyForm = Run(healthyReport);
+  const auto healthy = healthyForm->超级列表框_采集宝贝.RowCount();
   EXPECT_EQ(healthyReport.pagesFailed, 0);
+  EXPECT_EQ(healthyReport.retries, 0);
   sandbox.SetFaults({.failStatus = 500, .faultEvery = 3});
+  // Asked again, a page that failed once is answered: the rows are those of a healthy run.
+  state::RunReport retried;
+  const auto recovered = Run(retried);
+  EXPECT_EQ(retried.pagesFailed, 0);
+  EXPECT_GT(retried.retries, 0);
+  EXPECT_EQ(recovered->超级列表框_采集宝贝.Rows(), healthyForm->超级列表框_采集宝贝.Rows());
+  // Asked once, a failed page costs its own rows only.
+  configuration.runSettings.retries = 0;
   state::RunReport report;
   const auto form = Run(report);
   EXPECT_GT(report.pagesFailed, 0);

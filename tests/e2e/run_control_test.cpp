@@ -16,6 +16,7 @@
 #include "engine/collection_run.h"
 #include "platform/loopback.h"
 #include "sim/sandbox_server.h"
+#include "state/page_failure.h"
 #include "support/answer_builder.h"
 #include "support/gate.h"
 #include "support/temp_dir.h"
@@ -81,6 +82,7 @@ class RunControlTest : public ::testing::Test {
     server.Start();
     configuration.publisherHost = "127.0.0.1:" + std::to_string(server.port());
     configuration.programDirectory = dir.Path();
+    configuration.runSettings.retryWait = 10ms;
     form.编辑框_过滤关键词.SetText("");
     form.编辑框_页数.SetText("2");
   }
@@ -126,20 +128,22 @@ class RunControlTest : public ::testing::Test {
   std::unique_ptr<state::SharedState> state;  // after the form: it goes first, joining the run
 };
 
-// Each failure kind is counted once, the next keyword's pages still arrive, and the end text
-// names the failures; an empty result is not a failure.
+// Each failure kind is counted once (however often its page was asked), the next keyword's
+// pages still arrive, and the end text names the failures; an empty result is not a failure.
 TEST_F(RunControlTest, EveryKindOfFailedPageIsCountedAndNamed) {
   struct Case {
     std::string keyword;
     int failed;
     int failedForSession;
     const char* endText;
+    const char* kinds;
+    std::size_t requests;  // for the keyword: a failed page is asked three times
   };
   const std::vector<Case> cases = {
-      {"html", 1, 0, "全部关键词采集完成，但有1页请求失败！"},
-      {"busy", 1, 0, "全部关键词采集完成，但有1页请求失败！"},
-      {"nologin", 1, 1, "全部关键词采集完成，但登录已失效，有1页未取到！"},
-      {"noresult", 0, 0, "全部关键词采集完成！"},
+      {"html", 1, 0, "全部关键词采集完成，但有1页请求失败！", "1 not JSON", 3},
+      {"busy", 1, 0, "全部关键词采集完成，但有1页请求失败！", "1 HTTP status 500", 3},
+      {"nologin", 1, 1, "全部关键词采集完成，但登录已失效，有1页未取到！", "1 signed out", 1},
+      {"noresult", 0, 0, "全部关键词采集完成！", "", 1},
   };
   for (const auto& c : cases) {
     const state::RunReport report = Run(c.keyword + "\r\ngood");
@@ -150,6 +154,8 @@ TEST_F(RunControlTest, EveryKindOfFailedPageIsCountedAndNamed) {
     EXPECT_EQ(report.pagesFailedForSession, c.failedForSession) << c.keyword;
     EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 6) << c.keyword;
     EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T(c.endText)) << c.keyword;
+    EXPECT_EQ(state::FailureCountsText(report.failures), c.kinds) << c.keyword;
+    EXPECT_EQ(RequestsFor(c.keyword), c.requests) << c.keyword;
     EXPECT_TRUE(form.按钮_开始采集.IsEnabled());
   }
 }
@@ -160,6 +166,7 @@ TEST_F(RunControlTest, ARefusedConnectionFailsEveryPage) {
   const state::RunReport report = Run("a\r\nb");
   EXPECT_EQ(report.pagesRequested, 2);
   EXPECT_EQ(report.pagesFailed, 2);
+  EXPECT_EQ(state::FailureCountsText(report.failures), "2 no connection");
   EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T("全部关键词采集完成，但有2页请求失败！"));
 }
 
@@ -170,6 +177,7 @@ TEST_F(RunControlTest, StalledAndOversizedAnswersAreAbandoned) {
   const state::RunReport report = Run("stall\r\nhuge\r\ngood");
   EXPECT_EQ(report.pagesRequested, 4);
   EXPECT_EQ(report.pagesFailed, 2);
+  EXPECT_EQ(state::FailureCountsText(report.failures), "1 stalled, 1 over the size cap");
   EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 6);
   EXPECT_EQ(RequestsFor("good"), 2u);
   EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T("全部关键词采集完成，但有2页请求失败！"));

@@ -117,6 +117,7 @@ TEST(CurlTransportRedirects, EndWhereTheLimitsKeepThemOnTheSite) {
     request->SetTransferLimits(limits);
     EXPECT_FALSE(request->Send({}));
     EXPECT_TRUE(request->RedirectedAway());
+    EXPECT_EQ(request->Failure(), TransferFailure::kRedirectedAway);
     EXPECT_TRUE(request->ResponseBody().empty());
     EXPECT_EQ(request->AllResponseHeaders(), "");
     // The answers of the site before the step away are still handed back.
@@ -133,6 +134,7 @@ TEST(CurlTransportRedirects, GiveUpOnALoop) {
   auto request = SessionRequest(server.Url(kPub, "/again"));
   EXPECT_FALSE(request->Send({}));
   EXPECT_FALSE(request->RedirectedAway());
+  EXPECT_EQ(request->Failure(), TransferFailure::kTooManyRedirects);
   EXPECT_EQ(server.Heads().size(), 11u);  // the request and ten redirects
 }
 
@@ -164,6 +166,7 @@ TEST(CurlTransportStallGuard, IsResetByEveryByteAndTripsOnSilence) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(request->Send({}), c.answered);
     const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(request->Failure(), c.answered ? TransferFailure::kNone : TransferFailure::kStalled);
     if (c.answered) {
       const Bytes body = request->ResponseBody();
       EXPECT_EQ(std::string(body.begin(), body.end()), "body");
@@ -171,6 +174,54 @@ TEST(CurlTransportStallGuard, IsResetByEveryByteAndTripsOnSilence) {
       EXPECT_LT(took, milliseconds(2900)) << "given up at the stall limit, not at the answer's end";
     }
   }
+}
+
+// A Send that gives no answer says why, so that a failed page can be named.
+TEST(CurlTransportFailures, SayWhyNoAnswerCame) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n";
+  const struct {
+    const char* name;
+    RawAnswer raw;
+    std::size_t maxBodyBytes;
+    TransferFailure failure;
+  } cases[] = {
+      {"an answer, even an error status", RawHttpAnswer(502, {}, "bad gateway"), 0,
+       TransferFailure::kNone},
+      {"a body cut short", {{head + "only ten b"}, {}}, 0, TransferFailure::kConnectionLost},
+      {"a connection closed without an answer", {{}, {}}, 0, TransferFailure::kConnectionLost},
+      {"a body past the cap", RawHttpAnswer(200, {}, std::string(4096, 'x')), 1024,
+       TransferFailure::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawAnswerServer server([&](const std::string&) { return c.raw; });
+    auto request = CurlTransport(false)->CreateRequest();
+    ASSERT_TRUE(request->Open("GET", server.Url(kPub, "/p")));
+    TransferLimits limits;
+    limits.maxBodyBytes = c.maxBodyBytes;
+    request->SetTransferLimits(limits);
+    EXPECT_EQ(request->Send({}), c.failure == TransferFailure::kNone);
+    EXPECT_EQ(request->Failure(), c.failure);
+  }
+
+  corvane::testing::RefusingPort refusing;
+  auto refused = CurlTransport(false)->CreateRequest();
+  ASSERT_TRUE(refused->Open("GET", refusing.Url("/")));
+  EXPECT_FALSE(refused->Send({}));
+  EXPECT_EQ(refused->Failure(), TransferFailure::kNoConnection);
+
+  StopSignal stop;
+  stop.Set();
+  TransferLimits stopped;
+  stopped.stop = &stop;
+  refused->SetTransferLimits(stopped);
+  ASSERT_TRUE(refused->Open("GET", refusing.Url("/")));
+  EXPECT_FALSE(refused->Send({}));
+  EXPECT_EQ(refused->Failure(), TransferFailure::kStopped);
+
+  EXPECT_FALSE(refused->Open("GET", "ftp://127.0.0.1/"));
+  EXPECT_FALSE(refused->Send({}));
+  EXPECT_EQ(refused->Failure(), TransferFailure::kNotSent);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct ScriptedAnswer {
   std::string body;
   std::string headers;  // CR LF separated header lines
   bool sent = true;     // false: the send fails as on a refused connection
+  int status = 200;
+  // Why a send that is not `sent` failed.
+  platform::TransferFailure failure = platform::TransferFailure::kNoConnection;
 };
 
 class ScriptedTransport : public platform::HttpTransport,
@@ -61,17 +64,20 @@ class ScriptedTransport : public platform::HttpTransport,
         owner_->requests_.push_back(request_);
       }
       answer_ = owner_->script_(request_);
-      if (!answer_.sent) answer_ = {{}, {}, false};
+      if (!answer_.sent) answer_ = {{}, {}, false, 0, answer_.failure};
       return answer_.sent;
     }
     platform::Bytes ResponseBody() const override {
       return platform::Bytes(answer_.body.begin(), answer_.body.end());
     }
     std::string AllResponseHeaders() const override { return answer_.headers; }
-    int Status() const override { return answer_.sent ? 200 : 0; }
+    int Status() const override { return answer_.sent ? answer_.status : 0; }
+    platform::TransferFailure Failure() const override {
+      return answer_.sent ? platform::TransferFailure::kNone : answer_.failure;
+    }
     std::vector<platform::AnswerHead> AnswerHeads() const override {
       if (!answer_.sent) return {};
-      return {{request_.url, 200, answer_.headers}};
+      return {{request_.url, answer_.status, answer_.headers}};
     }
 
    private:

@@ -126,6 +126,33 @@ TEST_F(WebClientScripted, DrivesTheRequestObjectStepByStep) {
   EXPECT_EQ(extra, kDefaultHeaderText);
 }
 
+// The reported search call sends exactly what the plain one sends, and tells how it went.
+TEST_F(WebClientScripted, TheReportedCallSendsTheSameRequestAndSaysHowItWent) {
+  std::string plainCookies = "s=1";
+  script_.responseHeaders = "Retry-After: 3\r\nSet-Cookie: t=2";
+  client_.HttpGet(kUrl, &plainCookies);
+  const std::vector<std::string> plainCalls = script_.calls;
+  script_.calls.clear();
+  std::string cookies = "s=1";
+  RequestReport report;
+  client_.HttpGetReported(kUrl, &cookies, report);
+  EXPECT_EQ(script_.calls, plainCalls);
+  EXPECT_EQ(cookies, plainCookies);
+  EXPECT_EQ(report.failure, platform::TransferFailure::kNone);
+  EXPECT_EQ(report.status, 200);
+  EXPECT_EQ(report.headers, script_.responseHeaders);
+
+  script_.sendSucceeds = false;
+  client_.HttpGetReported(kUrl, &cookies, report);
+  EXPECT_EQ(report.failure, platform::TransferFailure::kUnknown);  // the object cannot tell
+  EXPECT_EQ(report.status, 0);
+  script_.canCreate = false;
+  report.status = 7;
+  client_.HttpGetReported(kUrl, &cookies, report);
+  EXPECT_EQ(report.failure, platform::TransferFailure::kUnknown);
+  EXPECT_EQ(report.status, 0);
+}
+
 TEST_F(WebClientScripted, TheSearchCallSendsDefaultsWithoutLimitsOrProxy) {
   std::string sessionCookies = "s=1";
   client_.HttpGet(kUrl, &sessionCookies);
