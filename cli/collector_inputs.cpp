@@ -58,22 +58,29 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
   return joined;
 }
 
-// Checked without creating anything.
+// Checked without creating anything, where the write will land: through symbolic links, so a
+// dangling link into a missing folder is refused now rather than after the whole run.
 void CheckWritable(const fs::path& path, const char* what) {
   if (path == kStandardStream) return;
+  const std::optional<fs::path> target = platform::WriteTarget(path);
+  if (!target) {
+    throw BadInput(std::string("the ") + what + " " + Quoted(path) +
+                   " is a loop of symbolic links");
+  }
   std::error_code error;
-  if (fs::is_directory(path, error)) {
+  if (fs::is_directory(*target, error)) {
     throw BadInput(std::string("the ") + what + " " + Quoted(path) + " is a directory");
   }
-  if (fs::exists(path, error)) {
-    if (access(path.c_str(), W_OK) != 0) {
+  if (fs::exists(*target, error)) {
+    if (access(target->c_str(), W_OK) != 0) {
       throw BadInput(std::string("cannot write the ") + what + " " + Quoted(path));
     }
     return;
   }
-  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path parent = target->has_parent_path() ? target->parent_path() : fs::path(".");
   if (!fs::is_directory(parent, error) || access(parent.c_str(), W_OK | X_OK) != 0) {
     throw BadInput(std::string("cannot create the ") + what + " " + Quoted(path) +
+                   (*target == path ? "" : " (a link to " + Quoted(*target) + ")") +
                    ": its folder is missing or not writable");
   }
 }
