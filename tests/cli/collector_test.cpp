@@ -95,9 +95,35 @@ TEST(ParseCommandLine, RefusesBadOptions) {
   }
 }
 
-TEST(Output, TabSeparatedCellsNeverBreakALine) {
+TEST(Output, TabSeparatedCellsNeverBreakALineNorReachTheTerminalRaw) {
   const Rows rows = {{"1", "a\tb", "c\r\nd"}, {"2", Utf8ToCp936("连衣裙"), ""}};
   EXPECT_EQ(TabSeparatedText(rows), "1\ta b\tc  d\n2\t连衣裙\t\n");
+  const struct {
+    std::string cell, shown;
+  } cases[] = {
+      {"\x1b]0;owned\x07title", " ]0;owned title"},  // sets the terminal's title
+      {"\x1b[2J\x1b[H", " [2J [H"},                  // clears the screen
+      {std::string("a\0b", 3), "a b"},
+      {"a\x7f\x08"
+       "b",
+       "a  b"},
+      {Utf8ToCp936("€连衣裙"), "€连衣裙"},  // 0x80 is a character in CP936
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TabSeparatedText({{c.cell}}), c.shown + "\n") << c.shown;
+  }
+}
+
+TEST(Output, TerminalTextMakesEveryControlCharacterASpace) {
+  const struct {
+    std::string utf8, shown;
+  } cases[] = {
+      {"\u0085next\u009b31m", " next 31m"},          // C1: NEL and CSI
+      {"\u00a0\u00e9\u0100", "\u00a0\u00e9\u0100"},  // the neighbours stay
+      {"\x1b\x07\t\r\n\x7f", "      "},
+      {"连衣裙\xC2", "连衣裙\xC2"},  // a cut sequence is left alone
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalText(c.utf8), c.shown) << c.shown;
 }
 
 struct Result {
