@@ -67,8 +67,18 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 }
 
 std::optional<fs::path> WriteTarget(const fs::path& path) {
-  fs::path target = path;
   std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::exists(status)) {
+    // A device or a pipe is written where it is ("/dev/stdout" leads to "pipe:[...]", which
+    // names nothing in the folder); a regular file is replaced where it really lies.
+    if (!fs::is_regular_file(status)) return path;
+    fs::path real = fs::canonical(path, error);
+    if (error) return std::nullopt;
+    return real;
+  }
+  // Missing: the file the write creates, at the end of any dangling links.
+  fs::path target = path;
   // As many links as the system itself follows before it calls it a loop.
   for (int hops = 0; hops < 40; ++hops) {
     if (!fs::is_symlink(fs::symlink_status(target, error))) return target;

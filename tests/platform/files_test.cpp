@@ -112,6 +112,17 @@ TEST(WriteWholeFile, ADeviceIsWrittenInPlace) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_TRUE(WriteWholeFile("/dev/null", "bytes"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // "/dev/stdout" and its kind lead to a pipe by a link that names no file in a folder.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const fs::path end = "/proc/self/fd/" + std::to_string(ends[1]);
+  EXPECT_EQ(WriteTarget(end), end);
+  EXPECT_TRUE(WriteWholeFile(end, "piped"));
+  char got[8] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 5);
+  EXPECT_STREQ(got, "piped");
+  close(ends[0]);
+  close(ends[1]);
 }
 
 // Runs `write` in a child process and returns its exit status; the child may die halfway.
