@@ -155,8 +155,12 @@ TEST_F(CollectorProgramTest, ASignalStopsTheReadingOfStandardInput) {
   EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
 }
 
-// Input that never ends is refused at its cap, at once and with exit 2, before any request.
-TEST_F(CollectorProgramTest, EndlessInputIsRefusedAtItsCap) {
+// Input over its cap, or that never ends, is refused at once with exit 2, before any request.
+TEST_F(CollectorProgramTest, InputOverItsCapIsRefusedAtOnce) {
+  // Ten megabytes of well-formed cookies: no session's cookie text is that large.
+  std::string cookies = session.cookies;
+  for (int i = 0; cookies.size() < 10'000'000; ++i) cookies += "; c" + std::to_string(i) + "=v";
+  ASSERT_TRUE(platform::WriteWholeFile(InDir("cookies.txt"), cookies));
   // The writer below meets the closed pipe once the collector has gone.
   struct sigaction ignore {
   }, before{};
@@ -172,6 +176,10 @@ TEST_F(CollectorProgramTest, EndlessInputIsRefusedAtItsCap) {
        {"--cookies", session.cookies, "--keywords-file", "-"},
        {.standardInputFile = "/dev/zero"},
        "the keywords file from standard input is larger than 16 MiB"},
+      {"a cookie file of 10 MB",
+       {"--cookie-file", InDir("cookies.txt"), "连衣裙"},
+       {},
+       "cookies.txt\" is larger than 1 MiB"},
       {"a cookie file of /dev/zero",
        {"--cookie-file", "/dev/zero", "连衣裙"},
        {},
@@ -194,7 +202,9 @@ TEST_F(CollectorProgramTest, EndlessInputIsRefusedAtItsCap) {
         }
       });
     }
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(program.Wait(kBound), 2) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
     EXPECT_THAT(LastLine(program.ErrorOutput(kBound)), HasSubstr(c.says)) << c.name;
   }
   sigaction(SIGPIPE, &before, nullptr);
