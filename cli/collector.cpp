@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cli/bounded_input.h"
 #include "cli/collector_inputs.h"
 #include "cli/filter_list_fetch.h"
 #include "cli/input_text.h"
@@ -59,7 +60,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
 
 int RunCollector(const CollectorOptions& options, CollectorIo& io) {
   try {
-    CollectorInputs inputs = ReadCollectorInputs(options, io.in);
+    CollectorInputs inputs = ReadCollectorInputs(options, io);
     // The form outlives the shared state, whose destructor stops and joins a run still going.
     state::MainForm form;
     FillForm(options, inputs, form);
@@ -106,6 +107,11 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
                      loop.StopSignal(),
                      std::chrono::duration<double>(RunDisplay::Clock::now() - started).count()};
     return FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
+  } catch (const StoppedWhileReading& stopped) {
+    return ExitWith(io.err,
+                    "stopped by " + SignalName(stopped.signal) +
+                        " while reading the inputs; nothing was collected",
+                    128 + stopped.signal);
   } catch (const BadInput& problem) {
     return ExitWith(io.err, problem.what(), kExitBadInput);
   } catch (const std::runtime_error& problem) {  // e.g. the sandbox could not bind a port

@@ -4,13 +4,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 
+#include "cli/bounded_input.h"
 #include "cli/input_text.h"
 #include "cli/message_text.h"
 #include "filters/filter_keyword_list.h"
 #include "platform/files.h"
 #include "text/cp936.h"
+#include "web/cookie_jar.h"
 
 namespace corvane::cli {
 
@@ -28,26 +29,33 @@ bool IsStandardStream(const std::optional<fs::path>& path) {
   return path && *path == kStandardStream;
 }
 
-// The bytes of an input file, or of standard input for "-".
-std::string ReadInput(const fs::path& path, const char* what, std::istream* in) {
+// An input as the user named it.
+std::string InputName(const fs::path& path, const char* what) {
+  return std::string("the ") + what + " " +
+         (path == kStandardStream ? std::string("from standard input") : Quoted(path));
+}
+
+// The bytes of an input file, or of standard input for "-", at most `limit` of them.
+std::string ReadInput(const fs::path& path, const char* what, std::size_t limit,
+                      const CollectorIo& io) {
+  const std::string name = InputName(path, what);
   if (path == kStandardStream) {
-    if (!in) throw BadInput(std::string("the ") + what + " cannot come from standard input here");
-    std::string bytes((std::istreambuf_iterator<char>(*in)), std::istreambuf_iterator<char>());
-    if (in->bad()) throw BadInput(std::string("cannot read the ") + what + " from standard input");
-    return bytes;
+    if (io.inFd >= 0) return ReadBounded(io.inFd, limit, io.signals, name);
+    if (!io.in)
+      throw BadInput(std::string("the ") + what + " cannot come from standard input here");
+    return ReadBounded(*io.in, limit, name);
   }
   std::error_code error;
   if (fs::is_directory(path, error)) {
     throw BadInput(std::string("the ") + what + " " + Quoted(path) + " is a directory");
   }
-  auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) throw BadInput(std::string("cannot read the ") + what + " " + Quoted(path));
-  return *bytes;
+  return ReadBoundedFile(path, limit, io.signals, name);
 }
 
-std::string DecodeInput(const fs::path& path, const char* what, std::istream* in) {
+std::string DecodeInput(const fs::path& path, const char* what, std::size_t limit,
+                        const CollectorIo& io) {
   const std::string name = path == kStandardStream ? "standard input" : Quoted(path);
-  return DecodeTextFile(ReadInput(path, what, in), std::string("the ") + what + " " + name);
+  return DecodeTextFile(ReadInput(path, what, limit, io), std::string("the ") + what + " " + name);
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -59,22 +67,29 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
   return joined;
 }
 
-// Checked without creating anything.
+// Checked without creating anything, where the write will land: through symbolic links, so a
+// dangling link into a missing folder is refused now rather than after the whole run.
 void CheckWritable(const fs::path& path, const char* what) {
   if (path == kStandardStream) return;
+  const std::optional<fs::path> target = platform::WriteTarget(path);
+  if (!target) {
+    throw BadInput(std::string("the ") + what + " " + Quoted(path) +
+                   " is a loop of symbolic links");
+  }
   std::error_code error;
-  if (fs::is_directory(path, error)) {
+  if (fs::is_directory(*target, error)) {
     throw BadInput(std::string("the ") + what + " " + Quoted(path) + " is a directory");
   }
-  if (fs::exists(path, error)) {
-    if (access(path.c_str(), W_OK) != 0) {
+  if (fs::exists(*target, error)) {
+    if (access(target->c_str(), W_OK) != 0) {
       throw BadInput(std::string("cannot write the ") + what + " " + Quoted(path));
     }
     return;
   }
-  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path parent = target->has_parent_path() ? target->parent_path() : fs::path(".");
   if (!fs::is_directory(parent, error) || access(parent.c_str(), W_OK | X_OK) != 0) {
     throw BadInput(std::string("cannot create the ") + what + " " + Quoted(path) +
+                   (*target == path ? "" : " (a link to " + Quoted(*target) + ")") +
                    ": its folder is missing or not writable");
   }
 }
@@ -144,10 +159,11 @@ void CheckFilterListFetch(const CollectorOptions& options,
 }
 
 // The keyword box's text: the keywords file's lines, or the arguments, blank ones skipped.
-std::string KeywordText(const CollectorOptions& options, std::istream* in) {
+std::string KeywordText(const CollectorOptions& options, const CollectorIo& io) {
   std::vector<std::string> keywords;
   if (options.keywordsFile) {
-    keywords = KeywordLines(DecodeInput(*options.keywordsFile, "keywords file", in));
+    keywords = KeywordLines(
+        DecodeInput(*options.keywordsFile, "keywords file", kMaxKeywordInputBytes, io));
     if (keywords.empty()) {
       throw BadInput("the keywords file " +
                      (IsStandardStream(options.keywordsFile) ? std::string("standard input")
@@ -202,20 +218,22 @@ void CheckPriceRange(const CollectorOptions& options, const state::MainForm& for
 
 }  // namespace
 
-CollectorInputs ReadCollectorInputs(const CollectorOptions& options, std::istream* in) {
+CollectorInputs ReadCollectorInputs(const CollectorOptions& options, const CollectorIo& io) {
   CollectorInputs inputs;
   inputs.configuration = ReadConfiguration(options);
   CheckFilterListFetch(options, inputs.configuration);
-  inputs.keywordText = KeywordText(options, in);
+  inputs.keywordText = KeywordText(options, io);
   if (options.cookies) {
     inputs.cookies = SessionCookieText(DecodeTextFile(*options.cookies, "the --cookies text"));
   }
   if (options.cookieFile) {
-    inputs.cookies = SessionCookieText(DecodeInput(*options.cookieFile, "cookie file", in));
+    inputs.cookies = SessionCookieText(
+        DecodeInput(*options.cookieFile, "cookie file", web::kMaxCookieFileBytes, io));
   }
   if (options.filter) inputs.filterText = DecodeTextFile(*options.filter, "the --filter text");
   if (options.filterFile) {
-    inputs.filterText = WithoutFinalLineBreak(DecodeInput(*options.filterFile, "filter file", in));
+    inputs.filterText = WithoutFinalLineBreak(
+        DecodeInput(*options.filterFile, "filter file", kMaxFilterInputBytes, io));
   }
   CheckOutputs(options);
   return inputs;

@@ -4,10 +4,10 @@
 // from them as the window would hold it. Every problem is a BadInput naming it.
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <string>
 
+#include "cli/collector_io.h"
 #include "cli/options.h"
 #include "state/configuration.h"
 #include "state/main_form.h"
@@ -22,8 +22,10 @@ struct CollectorInputs {
 };
 
 // Reads every input and checks every output without creating anything, so a refused output
-// costs no collected work. `in` is standard input, for inputs given as "-" (may be null).
-CollectorInputs ReadCollectorInputs(const CollectorOptions& options, std::istream* in);
+// costs no collected work. Standard input, for inputs given as "-", is `io.inFd` when set,
+// else `io.in` (may be null). Each input is read up to its cap (bounded_input.h); a stop signal
+// that arrives while one is read throws StoppedWhileReading.
+CollectorInputs ReadCollectorInputs(const CollectorOptions& options, const CollectorIo& io);
 
 // The form's filter boxes, scope, shop level, keywords and filter keywords. A price range that
 // can hold no item is refused rather than collected as nothing.

@@ -16,6 +16,8 @@ struct CollectorIo {
   std::ostream& out;           // standard output
   std::ostream& err;           // standard error
   std::istream* in = nullptr;  // standard input, for inputs given as "-"
+  // Standard input's descriptor, when it is read as one: then with the stop signals watched.
+  int inFd = -1;
   // Set when standard error is a terminal: its width in cells, asked at every redraw.
   std::function<int()> terminalColumns;
   // Standard output is that terminal too: the progress line is cleared before rows are written.

@@ -4,7 +4,7 @@
 namespace corvane::cli {
 
 inline constexpr int kExitFinished = 0;      // every page answered
-inline constexpr int kExitFailed = 1;        // an output could not be written, or no run
+inline constexpr int kExitFailed = 1;        // an output not written, the filter list not fetched
 inline constexpr int kExitBadInput = 2;      // bad usage or bad input, before any request
 inline constexpr int kExitPagesFailed = 3;   // the run ended, some pages failed
 inline constexpr int kExitNotSignedIn = 4;   // some pages failed: the session is not signed in

@@ -40,7 +40,7 @@ std::optional<int> FetchFilterList(const state::Configuration& configuration, st
   if (!downloaded) {
     return ExitWith(err,
                     "downloading the filter keyword list from " +
-                        filters::FilterKeywordUrl(configuration) + " failed",
+                        Printable(filters::FilterKeywordUrl(configuration)) + " failed",
                     kExitFailed);
   }
   const std::filesystem::path file = filters::FilterKeywordFile(configuration);

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     StopSignals signals;
     CollectorIo io(std::cout, std::cerr, &std::cin);
     io.signals = &signals;
+    io.inFd = STDIN_FILENO;
     if (isatty(STDERR_FILENO)) {
       io.outputOnTerminal = isatty(STDOUT_FILENO);
       io.terminalColumns = [] {

@@ -1,5 +1,6 @@
 #include "cli/run_display.h"
 
+#include "cli/output.h"
 #include "cli/progress.h"
 #include "text/charset.h"
 
@@ -15,7 +16,7 @@ void RunDisplay::ShowStatusTexts(std::vector<StatusChange> changes) {
   if (!statusLines_) return;
   for (auto& change : changes) {
     if (change.part < 0 || change.part >= 3 || change.text == lastPrinted_[change.part]) continue;
-    io_.err << text::Cp936ToUtf8(change.text) << "\n";
+    io_.err << TerminalText(text::Cp936ToUtf8(change.text)) << "\n";
     lastPrinted_[change.part] = std::move(change.text);
   }
   io_.err << std::flush;
@@ -28,7 +29,7 @@ void RunDisplay::DrawProgress(const state::RunReport& report, bool force) {
   lastDrawn_ = now;
   const Progress progress{.keyword = report.keyword,
                           .keywordCount = report.keywordCount,
-                          .keywordText = text::Cp936ToUtf8(report.keywordText),
+                          .keywordText = TerminalText(text::Cp936ToUtf8(report.keywordText)),
                           .page = report.keywordPagesDone,
                           .plan = report.lastPage,
                           .rows = report.rows,

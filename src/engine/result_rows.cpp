@@ -65,14 +65,23 @@ std::string CleanTitle(std::string_view title) {
   return text::ReplaceAll(text::ReplaceAll(title, "<span class=H>", ""), "</span>", "");
 }
 
+std::string WithoutControlCharacters(std::string text) {
+  // In CP936 these bytes are never the second byte of a character, so each is one character.
+  for (char& c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F) c = ' ';
+  }
+  return text;
+}
+
 std::string CellText(const json::JsonDocument& item, const state::ResultColumn& column) {
   switch (column.rule) {
     case state::CellRule::kRowNumber:
       return {};
     case state::CellRule::kFieldText:
-      return item.GetText(column.fields[0]);
+      return WithoutControlCharacters(item.GetText(column.fields[0]));
     case state::CellRule::kTitle:
-      return CleanTitle(item.GetText(column.fields[0]));
+      return WithoutControlCharacters(CleanTitle(item.GetText(column.fields[0])));
   }
   return {};
 }

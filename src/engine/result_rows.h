@@ -35,8 +35,13 @@ bool TitleMatchesFilter(std::string_view title, std::string_view filterText);
 // Removes every "<span class=H>", then every "</span>" (case-sensitive).
 std::string CleanTitle(std::string_view title);
 
-// The text of `column`'s cell for one item of an answer, made by the column's rule; empty for
-// the row number, which only the list position gives.
+// The text with every control character but tab, CR and LF (NUL, ESC, BEL, DEL ...) made a
+// space: a server's text never carries them into the list, the terminal or a file.
+std::string WithoutControlCharacters(std::string text);
+
+// The text of `column`'s cell for one item of an answer, made by the column's rule, control
+// characters made spaces (so the seen titles and the filter see the text the list shows);
+// empty for the row number, which only the list position gives.
 std::string CellText(const json::JsonDocument& item, const state::ResultColumn& column);
 
 // What an answer was worth to the run, as engine/answer_class.h classifies an answer that

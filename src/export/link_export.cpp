@@ -6,10 +6,26 @@
 
 namespace corvane::exports {
 
+std::string ExportedLink(std::string_view link) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string exported;
+  exported.reserve(link.size());
+  // In CP936 these bytes are never the second byte of a character: no character is split.
+  for (const char c : link) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) {
+      exported.append(1, '%').append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+    } else {
+      exported += c;
+    }
+  }
+  return exported;
+}
+
 std::string LinkExportText(const ui::ReportList& list) {
   std::string text;
   for (const std::string& link : list.ColumnTexts(state::kColumnLink)) {
-    text.append(link).append("\r\n");
+    text.append(ExportedLink(link)).append("\r\n");
   }
   return text;
 }

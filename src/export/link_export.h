@@ -1,15 +1,22 @@
 // The link export: the link of every row of the result list, each followed by CR LF, as the
-// CP936 bytes of the cells, written to the file the user chooses in the save dialog.
+// CP936 bytes of the cells (characters a link cannot hold percent-encoded), written to the
+// file the user chooses in the save dialog.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "state/configuration.h"
 #include "state/main_form.h"
 #include "ui/report_list.h"
 
 namespace corvane::exports {
+
+// A link as the export writes it: the characters no link holds (control characters, CR and
+// LF among them, and the space) percent-encoded, so that every row stays one line and the
+// links line up with the rows; every other byte as the cell holds it.
+std::string ExportedLink(std::string_view link);
 
 // The link of every row, from the first to the last, each followed by CR LF.
 std::string LinkExportText(const ui::ReportList& list);

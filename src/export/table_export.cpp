@@ -7,15 +7,26 @@ namespace corvane::exports {
 
 namespace {
 
-void AppendCsvLine(std::string& out, const std::vector<std::string>& cells) {
+// A spreadsheet reads a cell that starts with one of these as a formula (or, for tab and CR,
+// strips them and then does), so a title such as "=HYPERLINK(...)" would run as one.
+bool LooksLikeFormula(std::string_view cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
+void AppendCsvLine(std::string& out, const std::vector<std::string>& cells,
+                   const std::vector<bool>& numberColumns) {
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (c) out += ',';
     const std::string cell = text::Cp936ToUtf8(cells[c]);
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    const bool holdsNumber = c < numberColumns.size() && numberColumns[c] && IsNumberText(cell);
+    // Quoted with a leading ' the cell is shown as the text it is, never evaluated.
+    const bool neutralised = !holdsNumber && LooksLikeFormula(cell);
+    if (!neutralised && cell.find_first_of(",\"\r\n") == std::string::npos) {
       out += cell;
       continue;
     }
     out += '"';
+    if (neutralised) out += '\'';
     for (char ch : cell) {
       if (ch == '"') out += '"';
       out += ch;
@@ -27,18 +38,45 @@ void AppendCsvLine(std::string& out, const std::vector<std::string>& cells) {
 
 }  // namespace
 
+bool IsNumberText(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
 std::string CsvText(const std::vector<std::string>& titles,
-                    const std::vector<std::vector<std::string>>& rows) {
+                    const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<bool>& numberColumns) {
   std::string out = "\xEF\xBB\xBF";
-  AppendCsvLine(out, titles);
-  for (const auto& row : rows) AppendCsvLine(out, row);
+  AppendCsvLine(out, titles, {});
+  for (const auto& row : rows) AppendCsvLine(out, row, numberColumns);
   return out;
 }
 
 std::string TableCsvText(const ui::ReportList& list, state::ResultColumnTable table) {
   const std::vector<int> columns = state::DefaultColumns(table);
   std::vector<std::string> titles;
-  for (const int c : columns) titles.push_back(state::CsvHeadingText(table[c]));
+  std::vector<bool> numberColumns;
+  for (const int c : columns) {
+    titles.push_back(state::CsvHeadingText(table[c]));
+    numberColumns.push_back(table[c].holdsNumber);
+  }
   std::vector<std::vector<std::string>> rows = list.Rows();
   if (columns.size() != table.size()) {
     for (auto& row : rows) {
@@ -49,7 +87,7 @@ std::string TableCsvText(const ui::ReportList& list, state::ResultColumnTable ta
       row = std::move(shown);
     }
   }
-  return CsvText(titles, rows);
+  return CsvText(titles, rows, numberColumns);
 }
 
 TableExportDialog::TableExportDialog()

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "engine/collection_run.h"
+#include "export/link_export.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
 #include "qt/save_dialog.h"
@@ -50,7 +51,8 @@ ResultListMenu::ResultListMenu(QTableView* view, state::SharedState& state, stat
   connect(copyAll, &QAction::triggered, this, [this] {
     QStringList links;
     for (const std::string& link : form_.超级列表框_采集宝贝.ColumnTexts(state::kColumnLink)) {
-      links.push_back(FromCp936(link));
+      // One line per row, as in the link export.
+      links.push_back(FromCp936(exports::ExportedLink(link)));
     }
     QGuiApplication::clipboard()->setText(links.join(QLatin1Char('\n')));
   });

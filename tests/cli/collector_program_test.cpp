@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "cli/progress.h"
 #include "platform/files.h"
@@ -13,6 +16,7 @@
 #include "support/gate.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace corvane::cli {
 namespace {
@@ -107,6 +111,103 @@ TEST_F(CollectorProgramTest, ASignalStopsTheFilterListDownload) {
   release.Open();
   EXPECT_THAT(LastLine(program.ErrorOutput(kBound)),
               HasSubstr("stopped by SIGINT while downloading the filter keyword list"));
+  EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
+}
+
+// A collector still waiting for an input on standard input (a pipe left open) ends at once on a
+// signal, before any request.
+TEST_F(CollectorProgramTest, ASignalStopsTheReadingOfStandardInput) {
+  const struct {
+    const char* option;
+    std::string given;  // written into the pipe, which then stays open
+  } inputs[] = {{"--keywords-file", "连衣裙\n"},
+                {"--cookie-file", "cookie2=x; "},
+                {"--filter-file", "二手|"}};
+  for (const auto& [signal, exitCode, name] :
+       {std::tuple{SIGINT, 130, "SIGINT"}, std::tuple{SIGTERM, 143, "SIGTERM"}}) {
+    for (const auto& input : inputs) {
+      std::vector<std::string> args = {"--publisher-host", sandbox.PublisherHost(),
+                                       "--program-dir",    dir.Path().string(),
+                                       input.option,       "-"};
+      if (std::string(input.option) != "--keywords-file") args.push_back("连衣裙");
+      if (std::string(input.option) != "--cookie-file") {
+        args.insert(args.end(), {"--cookies", session.cookies});
+      }
+      SpawnedProgram program(kProgram, args, {.standardInputPipe = true});
+      ASSERT_EQ(write(program.InputFd(), input.given.data(), input.given.size()),
+                static_cast<ssize_t>(input.given.size()));
+      // Once the collector has taken what was written it is waiting for more.
+      ASSERT_TRUE(corvane::testing::WaitUntil(
+          [&] {
+            int waiting = -1;
+            return ioctl(program.InputFd(), FIONREAD, &waiting) == 0 && waiting == 0;
+          },
+          kBound));
+      const auto sent = std::chrono::steady_clock::now();
+      program.Signal(signal);
+      EXPECT_EQ(program.Wait(kBound), exitCode) << name << " " << input.option;
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << name << " " << input.option;
+      EXPECT_THAT(LastLine(program.ErrorOutput(kBound)),
+                  HasSubstr(std::string("stopped by ") + name + " while reading the inputs"))
+          << input.option;
+    }
+  }
+  EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
+}
+
+// Input over its cap, or that never ends, is refused at once with exit 2, before any request.
+TEST_F(CollectorProgramTest, InputOverItsCapIsRefusedAtOnce) {
+  // Ten megabytes of well-formed cookies: no session's cookie text is that large.
+  std::string cookies = session.cookies;
+  for (int i = 0; cookies.size() < 10'000'000; ++i) cookies += "; c" + std::to_string(i) + "=v";
+  ASSERT_TRUE(platform::WriteWholeFile(InDir("cookies.txt"), cookies));
+  // The writer below meets the closed pipe once the collector has gone.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  const struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    testing::SpawnOptions spawn;
+    const char* says;
+  } cases[] = {
+      {"keywords from /dev/zero on standard input",
+       {"--cookies", session.cookies, "--keywords-file", "-"},
+       {.standardInputFile = "/dev/zero"},
+       "the keywords file from standard input is larger than 16 MiB"},
+      {"a cookie file of 10 MB",
+       {"--cookie-file", InDir("cookies.txt"), "连衣裙"},
+       {},
+       "cookies.txt\" is larger than 1 MiB"},
+      {"a cookie file of /dev/zero",
+       {"--cookie-file", "/dev/zero", "连衣裙"},
+       {},
+       "the cookie file \"/dev/zero\" is larger than 1 MiB"},
+      {"filter keywords from a pipe that never ends",
+       {"--cookies", session.cookies, "--filter-file", "-", "连衣裙"},
+       {.standardInputPipe = true},
+       "the filter file from standard input is larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--publisher-host", sandbox.PublisherHost(), "--program-dir",
+                                     dir.Path().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SpawnedProgram program(kProgram, args, c.spawn);
+    std::jthread writer;
+    if (c.spawn.standardInputPipe) {
+      writer = std::jthread([fd = program.InputFd()] {
+        const std::string chunk(64 * 1024, 'a');
+        while (write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+      });
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.Wait(kBound), 2) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
+    EXPECT_THAT(LastLine(program.ErrorOutput(kBound)), HasSubstr(c.says)) << c.name;
+  }
+  sigaction(SIGPIPE, &before, nullptr);
   EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
 }
 

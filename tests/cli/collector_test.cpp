@@ -95,9 +95,35 @@ TEST(ParseCommandLine, RefusesBadOptions) {
   }
 }
 
-TEST(Output, TabSeparatedCellsNeverBreakALine) {
+TEST(Output, TabSeparatedCellsNeverBreakALineNorReachTheTerminalRaw) {
   const Rows rows = {{"1", "a\tb", "c\r\nd"}, {"2", Utf8ToCp936("连衣裙"), ""}};
   EXPECT_EQ(TabSeparatedText(rows), "1\ta b\tc  d\n2\t连衣裙\t\n");
+  const struct {
+    std::string cell, shown;
+  } cases[] = {
+      {"\x1b]0;owned\x07title", " ]0;owned title"},  // sets the terminal's title
+      {"\x1b[2J\x1b[H", " [2J [H"},                  // clears the screen
+      {std::string("a\0b", 3), "a b"},
+      {"a\x7f\x08"
+       "b",
+       "a  b"},
+      {Utf8ToCp936("€连衣裙"), "€连衣裙"},  // 0x80 is a character in CP936
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TabSeparatedText({{c.cell}}), c.shown + "\n") << c.shown;
+  }
+}
+
+TEST(Output, TerminalTextMakesEveryControlCharacterASpace) {
+  const struct {
+    std::string utf8, shown;
+  } cases[] = {
+      {"\u0085next\u009b31m", " next 31m"},          // C1: NEL and CSI
+      {"\u00a0\u00e9\u0100", "\u00a0\u00e9\u0100"},  // the neighbours stay
+      {"\x1b\x07\t\r\n\x7f", "      "},
+      {"连衣裙\xC2", "连衣裙\xC2"},  // a cut sequence is left alone
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalText(c.utf8), c.shown) << c.shown;
 }
 
 struct Result {
@@ -208,6 +234,8 @@ TEST_F(CollectorTest, BadInputExitsTwoBeforeAnyRequest) {
                                                             9));
   platform::WriteWholeFile(InDir("blank.txt"), "\r\n  \n\t\n");
   platform::WriteWholeFile(InDir("words.txt"), "k\n");
+  std::filesystem::create_symlink(InDir("gone/rows.csv"), InDir("dangling.csv"));
+  std::filesystem::create_symlink("loop.csv", InDir("loop.csv"));
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -227,6 +255,10 @@ TEST_F(CollectorTest, BadInputExitsTwoBeforeAnyRequest) {
       {"filter file is a program", {"--filter-file", InDir("binary.txt"), "k"}, "not a text file"},
       {"links folder missing", {"--links", InDir("no/such/links.txt"), "k"}, "links.txt"},
       {"csv is a directory", {"--csv", Dir(), "k"}, "is a directory"},
+      {"csv through a dangling link into a missing folder",
+       {"--csv", InDir("dangling.csv"), "k"},
+       "gone/rows.csv\"): its folder is missing"},
+      {"links through a link loop", {"--links", InDir("loop.csv"), "k"}, "loop"},
       {"one file for two outputs",
        {"--csv", InDir("out.txt"), "--links", InDir("./out.txt"), "k"},
        "same output"},
@@ -440,6 +472,26 @@ TEST_F(CollectorTest, FailedPagesExitNonZeroAndSayWhy) {
   platform::CloseIdleConnections();
 }
 
+// An output that fails at the end (a full disk) is named and exits 1; the other output still
+// gets every row.
+TEST_F(CollectorTest, AnOutputThatCannotBeWrittenExitsOne) {
+  const struct {
+    const char* failing;
+    const char* other;
+    const char* fileName;
+    std::size_t headingLines;
+  } cases[] = {{"--csv", "--links", "links.txt", 0}, {"--links", "--csv", "rows.csv", 1}};
+  for (const auto& c : cases) {
+    const Result result = Collect({"--sandbox", "--program-dir", Dir(), "--filter=", "--pages", "1",
+                                   c.failing, "/dev/full", c.other, InDir(c.fileName), "连衣裙"});
+    EXPECT_EQ(result.exitCode, 1) << c.failing;
+    EXPECT_THAT(LastLine(result.err), ::testing::HasSubstr("\"/dev/full\" failed")) << c.failing;
+    const std::string other = platform::ReadWholeFile(InDir(c.fileName)).value_or("");
+    EXPECT_EQ(SplitBytes(other, '\n').size(), TsvRows(result.out).size() + c.headingLines)
+        << c.failing;
+  }
+}
+
 // "-" reads an input from standard input and writes an output to standard output, which then
 // carries that output instead of the rows.
 TEST_F(CollectorTest, DashIsTheStandardStream) {
@@ -501,7 +553,7 @@ TEST_F(CollectorTest, FetchFilterListFirst) {
       Collect({"--cookies", sandbox.CreateSession().cookies, "--publisher-host",
                sandbox.PublisherHost(), "--program-dir", Dir(), "--fetch-filter-list", "k"});
   unsetenv("CORVANE_FILTER_LIST_URL");
-  EXPECT_EQ(failed.exitCode, kExitFailed);
+  EXPECT_EQ(failed.exitCode, 1);
   EXPECT_THAT(failed.err, ::testing::HasSubstr("downloading the filter keyword list"));
   EXPECT_EQ(sandbox.SearchRequestCount(), 0u);
   EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "data" / "filtration.ini"), list);

@@ -29,6 +29,10 @@ TEST(RunDisplay, OffATerminalEachStatusTextIsOneLineUntilItChanges) {
   display.ClearProgress();
   EXPECT_EQ(screen.err.str(), "a\nx\n完成\n");
 
+  // A status text never writes a control character to the terminal raw.
+  display.ShowStatusTexts({{0, "\x1b[31mred\x07"}});
+  EXPECT_THAT(screen.err.str(), ::testing::EndsWith("\n [31mred \n"));
+
   Screen quiet;
   RunDisplay silent(quiet.io, true, RunDisplay::Clock::now());
   silent.ShowStatusTexts({{0, "a"}});
@@ -66,6 +70,8 @@ TEST(RunDisplay, OnATerminalTheProgressLineComesFromTheReport) {
        "\rkeyword 2/2 T恤 | page 2/3 | 120 rows | 1 failed | "},
       {"the last page through", report(2, "T恤", 3, 3, 3, 160, 1),
        "\rkeyword 2/2 T恤 | page 3/3 | 160 rows | 1 failed | "},
+      {"a keyword's control characters", report(1, "a\x1b[2Jb\x07", 1, 0, 0, 0, 0),
+       "\rkeyword 1/2 a [2Jb  | page 0/? | "},
   };
   for (const auto& c : cases) {
     Screen screen;

@@ -77,6 +77,12 @@ TEST(CellText, EachRuleMakesItsTextFromTheItemsField) {
       {title, R"({"title":"<span class=H>连衣裙</span>夏"})", T("连衣裙夏")},
       {shop, R"({"nick":"<span class=H>a</span>"})", "<span class=H>a</span>"},
       {number, R"({"title":"x","sequence":"7"})", ""},
+      // A server's control characters become spaces in every text cell; tab, CR and LF stay
+      // for the outputs to deal with.
+      {title, R"({"title":"a\u0000b\u001b[2Jc\u0007d\u007fe"})", "a b [2Jc d e"},
+      {shop, R"({"nick":"\u0001x\u001f"})", " x "},
+      {shop, R"({"nick":"a\tb\r\nc"})", "a\tb\r\nc"},
+      {title, R"({"title":"<span class=H>\u001b</span>"})", " "},
   };
   for (const auto& c : cases) {
     json::JsonDocument item;
@@ -177,6 +183,19 @@ TEST_F(AppendResultRowsTest, LeavesOutRepeatsAndFilteredTitlesAndNumbersOn) {
   for (int r = 0; r < 40; ++r) EXPECT_EQ(list().Cell(r, 0), std::to_string(r + 1));
   EXPECT_EQ(list().Cell(5, 1), CleanTitle(Utf8ToCp936(items[1].title)));
   ExpectColumnsMirrorList();
+}
+
+// Titles that differ only in their control characters are one title, as the list shows them;
+// a filter keyword holding a space finds a title whose control character was made one.
+TEST_F(AppendResultRowsTest, ControlCharactersAreSpacesBeforeTheRepeatAndFilterChecks) {
+  form.编辑框_过滤关键词.SetText("x y");
+  Append(R"({"data":{"paginator":{"pages":1},"pageList":[{"title":"a\u0000b"},)"
+         R"({"title":"a\u001bb"},{"title":"x\u0007y"}]}})");
+  const auto& list = form.超级列表框_采集宝贝;
+  ASSERT_EQ(list.RowCount(), 1);
+  EXPECT_EQ(list.Cell(0, state::kColumnTitle), "a b");
+  EXPECT_TRUE(state.seenItems.Contains("a b"));
+  EXPECT_TRUE(state.seenItems.Contains("x y"));
 }
 
 TEST_F(AppendResultRowsTest, AFilteredTitleIsStillSeen) {

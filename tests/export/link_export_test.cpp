@@ -69,6 +69,32 @@ TEST_F(ExportLinksTest, WritesOneLinkPerLineWithCrLf) {
   EXPECT_EQ(Read(dir.Path() / "links.txt"), "");  // an empty list: a 0-byte file
 }
 
+// A link that holds a line break would give its row two lines, and every later link would
+// stand beside the wrong row: what a link cannot hold is percent-encoded.
+TEST_F(ExportLinksTest, EveryRowIsOneLine) {
+  const struct {
+    std::string cell, exported;
+  } cases[] = {
+      {"http://i/?id=1\r\nhttp://evil/", "http://i/?id=1%0D%0Ahttp://evil/"},
+      {"http://i/a b\tc", "http://i/a%20b%09c"},
+      {std::string("http://i/\0\x1b\x7f", 12), "http://i/%00%1B%7F"},
+      {"http://i/?q=%E8%BF%9E&a=1", "http://i/?q=%E8%BF%9E&a=1"},  // escapes stay as they are
+      {T("http://i/连衣裙?q=€"), T("http://i/连衣裙?q=€")},        // CP936 bytes stay
+      {"", ""},
+  };
+  std::vector<ui::ReportList::Row> rows;
+  std::string expected;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExportedLink(c.cell), c.exported) << c.exported;
+    rows.push_back({std::to_string(rows.size() + 1), "t", "", "", "", "", "", c.cell});
+    expected += c.exported + "\r\n";
+  }
+  form.超级列表框_采集宝贝.ReplaceAllRows(std::move(rows));
+  Answer(dir.Path() / "links.txt");
+  ExportLinks(configuration, form);
+  EXPECT_EQ(Read(dir.Path() / "links.txt"), expected);
+}
+
 TEST_F(ExportLinksTest, ANameWithoutExtensionGetsTxt) {
   Fill(1);
   Answer(dir.Path() / "导出网址");

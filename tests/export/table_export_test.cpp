@@ -40,6 +40,47 @@ TEST(TableCsvText, WritesTheColumnsShownByDefaultUnderTheirCsvHeadings) {
             "\xEF\xBB\xBF序号,标题,链接\r\n1,连衣裙,http://i/1\r\n2,\"b,c\",http://i/2\r\n");
 }
 
+// Text that a spreadsheet would evaluate is written as text; numbers in a column of numbers
+// stay numbers. The window's export and the collector's --csv both write TableCsvText.
+TEST(TableCsvText, NeutralisesCellsThatASpreadsheetWouldTakeForFormulas) {
+  const state::ResultColumn table[] = {
+      {.key = "title", .headingUtf8 = "title", .fields = {"title"}},
+      {.key = "rate", .headingUtf8 = "rate", .fields = {"tkRate"}, .holdsNumber = true},
+  };
+  const struct {
+    std::string title, rate;  // CP936 cells
+    std::string line;         // the row's CSV line
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "1", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",1"},
+      {"+1+cmd|' /C calc'!A0", "2", "\"'+1+cmd|' /C calc'!A0\",2"},
+      {"-1.5", "-1.5", "\"'-1.5\",-1.5"},  // a number only where numbers belong
+      {"@SUM(A1)", "+5", "\"'@SUM(A1)\",+5"},
+      {"\t=1", "1e-7", "\"'\t=1\",1e-7"},
+      {"\r=1", ".5", "\"'\r=1\",.5"},
+      {"a=b-c", "=1+2", "a=b-c,\"'=1+2\""},  // a formula in a column of numbers
+      {T("连衣裙"), "-", T("连衣裙") + ",\"'-\""},
+      {"x", "-1.5e", "x,\"'-1.5e\""},
+      {"", "", ","},
+  };
+  for (const auto& c : cases) {
+    ui::ReportList list("list", state::ReportColumns(table));
+    list.AppendRows({{c.title, c.rate}});
+    EXPECT_EQ(TableCsvText(list, table),
+              "\xEF\xBB\xBFtitle,rate\r\n" + text::Cp936ToUtf8(c.line) + "\r\n")
+        << c.title << " | " << c.rate;
+  }
+}
+
+TEST(IsNumberText, TakesOnlyWholeDecimalNumbers) {
+  for (const char* number : {"0", "-1.5", "+5", "30.", ".5", "1e7", "1E+21", "-2.5e-3"}) {
+    EXPECT_TRUE(IsNumberText(number)) << number;
+  }
+  for (const char* text :
+       {"", "-", "+", ".", "e5", "1e", "1.5.2", "1,5", " 1", "1 ", "=1", "0x10", "1e5x", "--1"}) {
+    EXPECT_FALSE(IsNumberText(text)) << text;
+  }
+}
+
 class TableExportTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -144,6 +144,12 @@ TEST_F(ResultListMenuTest, CopiesReachTheClipboard) {
   QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, RowPoint(2));
   QTest::keyClick(view_, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("http://i/3"));
+  // A link holding a line break stays one line of the copied list.
+  Fill({{"1", "t", "", "", "", "", "", "http://i/1\r\nhttp://evil/"},
+        {"2", "u", "", "", "", "", "", "http://i/2"}});
+  RightClick(0);
+  Choose("复制全部链接");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("http://i/1%0D%0Ahttp://evil/\nhttp://i/2"));
 }
 
 TEST_F(ResultListMenuTest, MenuDoubleClickAndEnterOpenTheRowsLinkOnce) {

@@ -59,8 +59,17 @@ SpawnedProgram::SpawnedProgram(const std::string& program, const std::vector<std
   } else if (pipe2(errEnds, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  int inPipe[2] = {-1, -1};
+  if (options.standardInputPipe && pipe2(inPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (inPipe[0] >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  } else if (!options.standardInputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, options.standardInputFile.c_str(), O_RDONLY, 0);
+  }
   if (options.standardOutputFile.empty()) {
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   } else {
@@ -74,6 +83,8 @@ SpawnedProgram::SpawnedProgram(const std::string& program, const std::vector<std
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
+  if (inPipe[0] >= 0) close(inPipe[0]);
+  in_ = inPipe[1];
   close(errEnds[1]);
   out_ = outPipe[0];
   err_ = errEnds[0];
@@ -86,7 +97,7 @@ SpawnedProgram::~SpawnedProgram() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  for (int fd : {pidFd_, out_, err_}) {
+  for (int fd : {pidFd_, out_, err_, in_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -111,6 +122,11 @@ std::string SpawnedProgram::ReadRest(std::chrono::milliseconds timeout) {
 void SpawnedProgram::CloseOutput() {
   close(out_);
   out_ = -1;
+}
+
+void SpawnedProgram::CloseInput() {
+  close(in_);
+  in_ = -1;
 }
 
 void SpawnedProgram::Signal(int signal) {

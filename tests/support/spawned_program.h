@@ -13,8 +13,10 @@
 namespace corvane::testing {
 
 struct SpawnOptions {
-  std::string standardOutputFile;        // write stdout there instead of a pipe (e.g. /dev/full)
+  std::string standardOutputFile{};      // write stdout there instead of a pipe (e.g. /dev/full)
   bool standardErrorOnTerminal = false;  // stderr on a pseudo-terminal of 80 columns
+  std::string standardInputFile{};       // read stdin from there (e.g. /dev/zero)
+  bool standardInputPipe = false;        // stdin a pipe that InputFd() writes and CloseInput() ends
 };
 
 class SpawnedProgram {
@@ -32,6 +34,9 @@ class SpawnedProgram {
   std::string ReadRest(std::chrono::milliseconds timeout);
   // Closes our end of the standard output pipe, as "| head" does once it has enough.
   void CloseOutput();
+  // Our end of the standard input pipe (SpawnOptions::standardInputPipe), and its closing.
+  int InputFd() const { return in_; }
+  void CloseInput();
   void Signal(int signal);
   // The exit status, or -1 when the child did not end in time or ended by a signal.
   int Wait(std::chrono::milliseconds timeout);
@@ -43,6 +48,7 @@ class SpawnedProgram {
   int pidFd_ = -1;
   int out_ = -1;
   int err_ = -1;
+  int in_ = -1;
   std::string outBuffer_;
   bool reaped_ = false;
   int status_ = 0;

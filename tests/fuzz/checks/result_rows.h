@@ -28,6 +28,12 @@ inline void CheckListAndMirrors(state::SharedState& state, state::MainForm& form
     if (r >= engineRows) continue;
     CORVANE_CHECK(titles.insert(rows[r][state::kColumnTitle]).second);
     CORVANE_CHECK(state.seenItems.Contains(rows[r][state::kColumnTitle]));
+    // No server text brings a control character other than tab, CR and LF into a cell.
+    for (const std::string& cell : rows[r]) {
+      for (const unsigned char c : cell) {
+        CORVANE_CHECK((c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\n');
+      }
+    }
   }
   for (int c = 0; c < state::kResultColumnCount; ++c) {
     CORVANE_CHECK(state.resultColumns[c].size() == rows.size());
