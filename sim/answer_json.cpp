@@ -197,4 +197,30 @@ std::string NotLoginAnswerJson(const PageInfo& info, std::string_view searchUrl)
   return out;
 }
 
+std::string CheckAnswerJson(std::string_view url) {
+  std::string out = "{\"rgv587_flag\":\"sm\",\"url\":";
+  AppendJsonString(out, url);
+  return out + "}";
+}
+
+namespace {
+
+std::string ContextEnvelope(std::string_view data) {
+  std::string out = "{\"data\":";
+  out += data;
+  return out + ",\"info\":{\"message\":null,\"ok\":true},\"ok\":true,\"invalidKey\":null}";
+}
+
+}  // namespace
+
+std::string SignedInContextJson(std::uint64_t memberId, std::string_view nickUtf8) {
+  std::string data = "{\"memberid\":" + std::to_string(memberId) + ",\"mmNick\":";
+  AppendJsonString(data, nickUtf8);
+  return ContextEnvelope(data + ",\"noLogin\":false}");
+}
+
+std::string SignedOutContextJson() {
+  return ContextEnvelope("{\"noLogin\":true}");
+}
+
 }  // namespace corvane::sim

@@ -38,4 +38,12 @@ std::string SearchAnswerJson(const PageInfo& info, std::string_view searchUrl,
 // The answer without a valid session: status NOT_LOGIN, paginator and pageList null.
 std::string NotLoginAnswerJson(const PageInfo& info, std::string_view searchUrl);
 
+// The answer that asks for a check instead of data: {"rgv587_flag":"sm","url":"..."}, where
+// `url` is the page on which a person passes it.
+std::string CheckAnswerJson(std::string_view url);
+
+// The answers of the keep-alive call: who is signed in, or that nobody is (data.noLogin).
+std::string SignedInContextJson(std::uint64_t memberId, std::string_view nickUtf8);
+std::string SignedOutContextJson();
+
 }  // namespace corvane::sim

@@ -14,7 +14,7 @@ std::string_view UsageText() {
       "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
       "At start it signs in one session and prints a corvane-cli command line that uses it.\n" +
       HelpLine("--port N", "port to listen on (0, the default: a free port)") +
-      HelpLine("--threads N", "connections served at once (default 16)") + FaultSwitchHelp() +
+      HelpLine("--threads N", "connections served at once (default 512)") + FaultSwitchHelp() +
       HelpLine("--session-file F", "write the cookie text of a signed-in session to F") +
       HelpLine("--help", "show this text") + HelpLine("--version", "the program's version");
   return text;
@@ -32,7 +32,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     };
   };
   reader.Value("--port", whole(line.options.port))->check(WholeNumber(0, 65535));
-  reader.Value("--threads", whole(line.options.threads))->check(WholeNumber(2, 256));
+  reader.Value("--threads", whole(line.options.threads))->check(WholeNumber(2, 4096));
   AddFaultSwitches(reader, line.options.faults);
   reader.Value("--session-file", [&](const std::string& file) { line.sessionFile = file; })
       ->check(NotEmpty("a file name"));

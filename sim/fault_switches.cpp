@@ -90,6 +90,17 @@ const std::vector<FaultSwitch>& FaultSwitches() {
        "apply the faults (the latency too) only to searches for K;\n"
        "may be given several times",
        EachKeyword(&Faults::keywords)},
+      {"--session-lifetime", "SECONDS",
+       "sign a session out once it went unused for SECONDS (searches\n"
+       "and /common/getUnionPubContextInfo.json renew it)",
+       Number(&Faults::sessionLifetimeSeconds, 1, 31536000)},
+      {"--check-every", "N",
+       "from a session's Nth search on, answer its searches with a\n"
+       "check (rgv587_flag) until its page is passed; then again\n"
+       "N searches later",
+       Number(&Faults::checkEvery, 1, 1000000)},
+      {"--busy-every", "N", "answer every Nth search with 429 and Retry-After: 1",
+       Number(&Faults::busyEvery, 1, 1000000)},
   };
   return table;
 }
@@ -100,7 +111,9 @@ void AddFaultSwitches(OptionReader& reader, Faults& faults) {
 
 std::string HelpLine(const std::string& optionAndValue, const std::string& help) {
   std::string line = "  " + optionAndValue;
-  line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+  // An option too long for its column has its text start on the next line.
+  if (line.size() >= kHelpColumn) line += "\n";
+  line.resize(line.back() == '\n' ? line.size() + kHelpColumn : kHelpColumn, ' ');
   for (const char c : help) {
     line += c;
     if (c == '\n') line.append(kHelpColumn, ' ');

@@ -35,6 +35,12 @@ struct Faults {
   // (UTF-8, as typed).
   std::vector<std::string> keywords = {};
 
+  // The platform's behaviour over time. These act on every search, whatever the two switches
+  // above say; 0: off.
+  int sessionLifetimeSeconds = 0;  // a session unused this long is signed out
+  int checkEvery = 0;              // from a session's Nth search on, a check until it is passed
+  int busyEvery = 0;               // every Nth search is answered 429 with Retry-After: 1
+
   bool operator==(const Faults&) const = default;
 };
 

@@ -79,4 +79,18 @@ std::string MessageHtml(std::string_view title, std::string_view message) {
   return Page(title, "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + HtmlEscape(message) + "</p>");
 }
 
+std::string CheckPageHtml(std::string_view x5secdata) {
+  return Page("安全验证",
+              "<h1>安全验证</h1>\n<p>访问过于频繁，请完成验证后继续。</p>\n"
+              "<form method=\"post\" action=\"/punish\" id=\"check-form\">\n"
+              "<input type=\"hidden\" name=\"x5secdata\" value=\"" +
+                  HtmlEscape(x5secdata) +
+                  "\">\n<p><button type=\"submit\" id=\"not-a-robot\">我不是机器人</button></p>\n"
+                  "</form>");
+}
+
+std::string CheckPassedHtml() {
+  return Page("验证通过", "<h1 id=\"passed\">验证通过</h1>\n<p>请回到程序继续采集。</p>");
+}
+
 }  // namespace corvane::sim

@@ -22,4 +22,9 @@ std::string PublisherHomeHtml(const std::string* userName, std::string_view logi
 
 std::string MessageHtml(std::string_view title, std::string_view message);
 
+// The check page: one button ("我不是机器人", id "not-a-robot") that posts `x5secdata` back.
+std::string CheckPageHtml(std::string_view x5secdata);
+// What the check's form answers once it is passed (an element with id "passed").
+std::string CheckPassedHtml();
+
 }  // namespace corvane::sim

@@ -17,9 +17,12 @@
 
 #include "sim/answer_json.h"
 #include "sim/catalogue.h"
+#include "sim/connection_pool.h"
+#include "sim/guarded_server.h"
 #include "sim/pages.h"
 #include "sim/search_faults.h"
 #include "sim/search_query.h"
+#include "sim/session_rules.h"
 #include "sim/session_store.h"
 #include "text/charset.h"
 #include "text/percent_encoding.h"
@@ -31,6 +34,9 @@ namespace corvane::sim {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+// The library listens with a backlog of 5; connections opened in a burst would wait for the
+// kernel's retry of their SYN (a second or more) behind it.
+constexpr int kListenBacklog = 1024;
 constexpr std::string_view kPublisherName = "pub.sandbox.localhost";
 constexpr std::string_view kLoginName = "login.sandbox.localhost";
 constexpr std::string_view kFilterListName = "www.sandbox.localhost";
@@ -117,7 +123,11 @@ void WrongHost(httplib::Response& response, std::string_view expected) {
 }  // namespace
 
 struct SandboxServer::Impl {
-  explicit Impl(SandboxOptions options) : options(options), faults(options.faults) {}
+  explicit Impl(SandboxOptions options)
+      : options(options),
+        http(options.limits),
+        sessions(10000, options.clock),
+        faults(options.faults) {}
 
   std::string Host(std::string_view name) const {
     return std::string(name) + ":" + std::to_string(port);
@@ -135,7 +145,20 @@ struct SandboxServer::Impl {
   // session cookies go on `response`.
   std::shared_ptr<const std::string> Answer(const httplib::Request& request,
                                             const SearchQuery& query, const SearchFaults& hits,
-                                            httplib::Response& response);
+                                            const Faults& current, httplib::Response& response);
+  // The keep-alive call: who is signed in; renews the session as a search does.
+  void Context(const httplib::Request& request, httplib::Response& response);
+  // The check page and its form's answer, which sets x5sec for the publisher host.
+  void CheckPage(const httplib::Request& request, httplib::Response& response);
+  void CheckSubmit(const httplib::Request& request, httplib::Response& response);
+  // The session of the request's cookie2 while it is still signed in.
+  std::shared_ptr<sim::Session> SignedInSession(const httplib::Request& request,
+                                                const Faults& current) const;
+  std::chrono::steady_clock::time_point Now() const {
+    return options.clock ? options.clock() : std::chrono::steady_clock::now();
+  }
+  // "http://" and the host the request named (a publisher host), for links back to it.
+  std::string PublisherOrigin(const httplib::Request& request) const;
   void LoginForm(const httplib::Request& request, httplib::Response& response);
   void LoginSubmit(const httplib::Request& request, httplib::Response& response);
   void Callback(const httplib::Request& request, httplib::Response& response);
@@ -155,7 +178,7 @@ struct SandboxServer::Impl {
   bool Wait(int milliseconds);
 
   SandboxOptions options;
-  httplib::Server http;
+  GuardedServer http;
   std::thread listener;
   int port = 0;
   bool started = false;
@@ -199,6 +222,9 @@ void SandboxServer::Impl::Route() {
   http.Get("/member/login.jhtml", OnHost(HostKind::kLogin, &Impl::LoginForm));
   http.Post("/member/login.jhtml", OnHost(HostKind::kLogin, &Impl::LoginSubmit));
   http.Get("/sandbox/callback", OnHost(HostKind::kPublisher, &Impl::Callback));
+  http.Get("/common/getUnionPubContextInfo.json", OnHost(HostKind::kPublisher, &Impl::Context));
+  http.Get("/punish", OnHost(HostKind::kPublisher, &Impl::CheckPage));
+  http.Post("/punish", OnHost(HostKind::kPublisher, &Impl::CheckSubmit));
   http.Get(std::string(kSellerPagePath), OnHost(HostKind::kSeller, &Impl::SellerPage));
   http.Get("/keywords/guolv.txt", OnHost(HostKind::kFilterList, &Impl::FilterList));
   // The front page of each host.
@@ -217,15 +243,23 @@ void SandboxServer::Impl::Route() {
 void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Response& response) {
   const std::uint64_t number = ++searchCount;
   const SearchQuery query = ReadSearchQuery(request.params);
-  const SearchFaults hits = FaultsFor(CurrentFaults(), query.keyword, number);
+  const Faults current = CurrentFaults();
+  const SearchFaults hits = FaultsFor(current, query.keyword, number);
   const StoppableWait wait = [this](int milliseconds) { return Wait(milliseconds); };
   if (SettledByEarlyFault(hits, request, response, wait)) return;
-  Deliver(hits, Answer(request, query, hits, response), response, wait);
+  if (current.busyEvery > 0 && number % static_cast<std::uint64_t>(current.busyEvery) == 0) {
+    response.status = 429;
+    response.set_header("Retry-After", "1");
+    response.set_content(MessageHtml("系统繁忙", "被挤爆了，请稍后重试。"), kHtml);
+    return;
+  }
+  Deliver(hits, Answer(request, query, hits, current, response), response, wait);
 }
 
 std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Request& request,
                                                                const SearchQuery& query,
                                                                const SearchFaults& hits,
+                                                               const Faults& current,
                                                                httplib::Response& response) {
   const std::shared_ptr<const KeywordItems> items = catalogue.ItemsFor(query.keyword);
   const std::string searchUrl =
@@ -234,11 +268,18 @@ std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Re
       });
   const std::shared_ptr<sim::Session> session = SessionOf(request);
   const std::string token = request.get_param_value("_tb_token_");
-  if (!session || token.empty() || token != session->token) {
+  if (!session || token.empty() || token != session->token ||
+      !StillSignedIn(*session, current.sessionLifetimeSeconds, Now())) {
     PageInfo info;
     info.page = query.page;
     info.perPageSize = query.perPageSize;
     return std::make_shared<const std::string>(NotLoginAnswerJson(info, searchUrl));
+  }
+  const std::string x5sec = web::CookieValue(CookieHeader(request), "x5sec").value_or("");
+  if (NeedsCheck(*session, current.checkEvery, x5sec)) {
+    const std::string url =
+        PublisherOrigin(request) + "/punish?x5secdata=" + sessions.OpenCheck(session);
+    return std::make_shared<const std::string>(CheckAnswerJson(url));
   }
   PageSlice page = SelectPage(*items, query);
   PadToHugeBody(hits, *items, page);
@@ -257,6 +298,56 @@ std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Re
                                           "HttpOnly");
   }
   return body;
+}
+
+std::shared_ptr<sim::Session> SandboxServer::Impl::SignedInSession(const httplib::Request& request,
+                                                                   const Faults& current) const {
+  std::shared_ptr<sim::Session> session = SessionOf(request);
+  if (session && !StillSignedIn(*session, current.sessionLifetimeSeconds, Now())) return nullptr;
+  return session;
+}
+
+std::string SandboxServer::Impl::PublisherOrigin(const httplib::Request& request) const {
+  const std::string named = request.get_header_value("Host");
+  return "http://" + (named.empty() ? Host(kPublisherName) : named);
+}
+
+void SandboxServer::Impl::Context(const httplib::Request& request, httplib::Response& response) {
+  const std::shared_ptr<sim::Session> session = SignedInSession(request, CurrentFaults());
+  if (!session) return response.set_content(SignedOutContextJson(), kJson);
+  // A member number of the session's own, as the platform gives each account one.
+  const std::uint64_t memberId =
+      100000000 + std::stoull(session->id.substr(0, 8), nullptr, 16) % 900000000;
+  response.set_content(SignedInContextJson(memberId, session->userName), kJson);
+}
+
+void SandboxServer::Impl::CheckPage(const httplib::Request& request, httplib::Response& response) {
+  const std::string data = request.get_param_value("x5secdata");
+  if (!sessions.CheckOpen(data)) {
+    response.status = 400;
+    response.set_content(MessageHtml("验证失败", "验证链接无效或已使用。"), kHtml);
+    return;
+  }
+  response.set_content(CheckPageHtml(data), kHtml);
+}
+
+void SandboxServer::Impl::CheckSubmit(const httplib::Request& request,
+                                      httplib::Response& response) {
+  const std::shared_ptr<sim::Session> session =
+      sessions.PassCheck(request.get_param_value("x5secdata"));
+  if (!session) {
+    response.status = 400;
+    response.set_content(MessageHtml("验证失败", "验证链接无效或已使用。"), kHtml);
+    return;
+  }
+  std::string x5sec;
+  {
+    std::lock_guard lock(session->mutex);
+    x5sec = session->x5sec;
+  }
+  // For the publisher host alone, as the platform sets it.
+  response.set_header("Set-Cookie", "x5sec=" + x5sec + "; Path=/");
+  response.set_content(CheckPassedHtml(), kHtml);
 }
 
 void SandboxServer::Impl::LoginForm(const httplib::Request& request, httplib::Response& response) {
@@ -346,15 +437,15 @@ void SandboxServer::Start() {
 
   // Not the library's default, which also sets SO_REUSEPORT and so lets a second server
   // share a port that is in use.
-  impl.http.set_socket_options([](socket_t sock) {
+  socket_t listening = INVALID_SOCKET;
+  impl.http.set_socket_options([&listening](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
   });
-  const int threads = std::max(2, impl.options.threads);
-  impl.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  const std::size_t threads = static_cast<std::size_t>(std::max(2, impl.options.threads));
+  impl.http.new_task_queue = [threads] { return new ConnectionPool(threads); };
   impl.http.set_tcp_nodelay(true);
-  impl.http.set_keep_alive_max_count(100000);
-  impl.http.set_keep_alive_timeout(5);
   impl.Route();
 
   if (impl.options.port == 0) {
@@ -364,6 +455,7 @@ void SandboxServer::Start() {
   } else {
     impl.port = -1;
   }
+  if (impl.port > 0 && listening != INVALID_SOCKET) ::listen(listening, kListenBacklog);
   if (impl.port <= 0) {
     impl.port = 0;
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(impl.options.port) +

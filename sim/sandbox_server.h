@@ -4,6 +4,8 @@
 //
 //   login.sandbox.localhost:PORT  GET/POST /member/login.jhtml
 //   pub.sandbox.localhost:PORT    GET /items/search.json, /sandbox/callback, /
+//                                 GET /common/getUnionPubContextInfo.json (who is signed in)
+//                                 GET/POST /punish (the check a person passes)
 //                                 (127.0.0.1:PORT and localhost:PORT count as this host)
 //   www.sandbox.localhost:PORT    GET /keywords/guolv.txt
 //   sell.sandbox.localhost:PORT   GET /auction/merchandise/auction_list.htm, / (who is signed in)
@@ -14,18 +16,26 @@
 // seller page named by redirectURL, which then shows the signed-in user.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "sim/faults.h"
+#include "sim/guarded_server.h"
 
 namespace corvane::sim {
 
 struct SandboxOptions {
   int port = 0;  // 0: a free port
   Faults faults{};
-  int threads = 16;  // each kept-alive connection holds one while it is open
+  // Connections served at once, a thread each (started as connections come); idle and slow
+  // connections are cut off by the server's time limits.
+  int threads = 512;
+  ConnectionLimits limits{};
+  // The time sessions lapse by; empty: the steady clock. Tests set a clock they move.
+  std::function<std::chrono::steady_clock::time_point()> clock{};
 };
 
 class SandboxServer {

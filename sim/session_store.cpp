@@ -5,8 +5,10 @@
 
 namespace corvane::sim {
 
-SessionStore::SessionStore(std::size_t maxSessions)
-    : maxSessions_(maxSessions), random_(std::random_device{}()) {}
+SessionStore::SessionStore(std::size_t maxSessions, SandboxClock clock)
+    : maxSessions_(maxSessions),
+      clock_(clock ? std::move(clock) : SandboxClock(std::chrono::steady_clock::now)),
+      random_(std::random_device{}()) {}
 
 std::string SessionStore::RandomHex(std::size_t digits) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -37,16 +39,22 @@ std::shared_ptr<Session> SessionStore::RedeemTicket(std::string_view ticket) {
     userName = std::move(found->second);
     tickets_.erase(found);  // its place in ticketOrder_ goes when it ages out
   }
-  return CreateSession(std::move(userName));
+  return Open(std::move(userName), true);
 }
 
 std::shared_ptr<Session> SessionStore::CreateSession(std::string userName) {
+  return Open(std::move(userName), false);
+}
+
+std::shared_ptr<Session> SessionStore::Open(std::string userName, bool evictable) {
   auto session = std::make_shared<Session>();
   session->userName = std::move(userName);
+  session->lastUsed = clock_();
   std::lock_guard lock(mutex_);
   session->id = RandomHex(32);
   session->token = RandomHex(13);
   sessions_.emplace(session->id, session);
+  if (!evictable) return session;
   sessionOrder_.push_back(session->id);
   while (sessionOrder_.size() > maxSessions_) {
     sessions_.erase(sessionOrder_.front());
@@ -59,6 +67,40 @@ std::shared_ptr<Session> SessionStore::Find(std::string_view id) const {
   std::lock_guard lock(mutex_);
   const auto found = sessions_.find(std::string(id));
   return found == sessions_.end() ? nullptr : found->second;
+}
+
+std::string SessionStore::OpenCheck(const std::shared_ptr<Session>& session) {
+  std::lock_guard lock(mutex_);
+  std::string data = RandomHex(40);
+  checks_.emplace(data, session);
+  checkOrder_.push_back(data);
+  while (checkOrder_.size() > maxSessions_) {
+    checks_.erase(checkOrder_.front());
+    checkOrder_.pop_front();
+  }
+  return data;
+}
+
+std::shared_ptr<Session> SessionStore::PassCheck(std::string_view x5secdata) {
+  std::shared_ptr<Session> session;
+  std::string x5sec;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = checks_.find(std::string(x5secdata));
+    if (found == checks_.end()) return nullptr;
+    session = found->second.lock();
+    checks_.erase(found);  // its place in checkOrder_ goes when it ages out
+    if (!session) return nullptr;
+    x5sec = RandomHex(32);
+  }
+  std::lock_guard lock(session->mutex);
+  session->x5sec = std::move(x5sec);
+  return session;
+}
+
+bool SessionStore::CheckOpen(std::string_view x5secdata) const {
+  std::lock_guard lock(mutex_);
+  return checks_.contains(std::string(x5secdata));
 }
 
 }  // namespace corvane::sim

@@ -44,7 +44,12 @@ TEST(CommandLine, ReadsOptionsInBothForms) {
                                         "--cookies=many",
                                         "--fault-keyword",
                                         "T恤",
-                                        "--fault-keyword=abc"});
+                                        "--fault-keyword=abc",
+                                        "--session-lifetime",
+                                        "1800",
+                                        "--check-every=30",
+                                        "--busy-every",
+                                        "7"});
   ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
   const CommandLine& line = std::get<CommandLine>(parsed);
   EXPECT_EQ(line.options.port, 8080);
@@ -60,7 +65,10 @@ TEST(CommandLine, ReadsOptionsInBothForms) {
                         .silent = true,
                         .cookies = CookieFault::kMany,
                         .faultEvery = 4,
-                        .keywords = {"T恤", "abc"}};
+                        .keywords = {"T恤", "abc"},
+                        .sessionLifetimeSeconds = 1800,
+                        .checkEvery = 30,
+                        .busyEvery = 7};
   EXPECT_EQ(line.options.faults, expected);
   EXPECT_FALSE(line.help);
 
@@ -91,6 +99,9 @@ const std::vector<std::vector<std::string>> kBadOptions = {
     {"8080"},
     {"--version=2"},
     {"--huge-body", "1025"},
+    {"--session-lifetime", "0"},
+    {"--check-every", "-3"},
+    {"--busy-every", "1.5"},
     {"--", "--port", "1"},
 };
 
@@ -129,7 +140,7 @@ TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
             "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
             "At start it signs in one session and prints a corvane-cli command line that uses it.\n"
             "  --port N           port to listen on (0, the default: a free port)\n"
-            "  --threads N        connections served at once (default 16)\n"
+            "  --threads N        connections served at once (default 512)\n"
             "  --latency MS       delay every search answer by MS milliseconds\n"
             "  --fail-status CODE answer searches with HTTP status CODE (400..599)\n"
             "  --reset            close search connections without an answer\n"
@@ -144,6 +155,13 @@ TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
             "  --fault-every N    apply the faults above to every Nth search only\n"
             "  --fault-keyword K  apply the faults (the latency too) only to searches for K;\n"
             "                     may be given several times\n"
+            "  --session-lifetime SECONDS\n"
+            "                     sign a session out once it went unused for SECONDS (searches\n"
+            "                     and /common/getUnionPubContextInfo.json renew it)\n"
+            "  --check-every N    from a session's Nth search on, answer its searches with a\n"
+            "                     check (rgv587_flag) until its page is passed; then again\n"
+            "                     N searches later\n"
+            "  --busy-every N     answer every Nth search with 429 and Retry-After: 1\n"
             "  --session-file F   write the cookie text of a signed-in session to F\n"
             "  --help             show this text\n"
             "  --version          the program's version\n");

@@ -29,6 +29,9 @@ std::string SearchPath(std::string_view keywordUtf8, int page, std::string_view 
 
 class SandboxTest : public ::testing::Test {
  protected:
+  SandboxTest() = default;
+  explicit SandboxTest(SandboxOptions options) : server_(std::move(options)) {}
+
   void SetUp() override;
 
   // GET on the given host ("pub", "login", "www", "sell" or a literal host) with optional cookies.
