@@ -66,9 +66,6 @@ const char* const kUsage =
     "  130, 143  stopped by SIGINT or SIGTERM (the rows so far are written)\n"
     "  141  standard output was closed (as with | head); the run stops quietly\n";
 
-#ifndef CORVANE_VERSION
-#define CORVANE_VERSION "unknown"
-#endif
 const char* const kVersionText = "corvane-cli " CORVANE_VERSION;
 
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -17,9 +17,6 @@
 #include "sim/command_line.h"
 #include "sim/sandbox_server.h"
 
-#ifndef CORVANE_VERSION
-#define CORVANE_VERSION "unknown"
-#endif
 
 namespace {
 

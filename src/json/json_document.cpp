@@ -3,7 +3,6 @@
 #include "json/json_document.h"
 
 #include <algorithm>
-#include <atomic>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value.hpp>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "json/json_path.h"
 #include "json/number_text.h"
 #include "json/script_value.h"
+#include "json/shared_tree.h"
 #include "text/charset.h"
 
 namespace corvane::json {
@@ -23,7 +23,7 @@ namespace detail {
 // this one (or the parent this one was made from) may hold as well; the tree is changed in
 // place only while this engine is its only holder.
 struct Engine {
-  std::shared_ptr<boost::json::value> tree;  // null: the root is undefined
+  SharedTree tree;  // none: the root is undefined
   boost::json::value* root = nullptr;
   // The root reached this document as JSON text (a sub-document not changed since), so its
   // numbers that are not finite read as null and -0 as 0.
@@ -35,6 +35,7 @@ struct Engine {
 namespace {
 
 using detail::Engine;
+using detail::SharedTree;
 
 // Writing an element beyond the end of an array fills the gap with null (JSON has no holes);
 // a gap wider than this changes nothing, so that a stray index cannot fill memory.
@@ -88,14 +89,14 @@ std::optional<boost::json::value> ValueToStore(std::string_view cp936, bool raw)
 std::shared_ptr<Engine> EngineWith(std::optional<boost::json::value> root) {
   auto engine = std::make_shared<Engine>();
   if (root) {
-    engine->tree = std::make_shared<boost::json::value>(std::move(*root));
+    engine->tree = SharedTree(std::move(*root));
     engine->root = engine->tree.get();
   }
   return engine;
 }
 
 void ReplaceRoot(Engine& engine, boost::json::value root) {
-  engine.tree = std::make_shared<boost::json::value>(std::move(root));
+  engine.tree = SharedTree(std::move(root));
   engine.root = engine.tree.get();
   engine.throughJson = false;
 }
@@ -121,15 +122,12 @@ void NormaliseAsJson(boost::json::value& value) {
 // is undefined.
 boost::json::value* WritableRoot(Engine& engine) {
   if (engine.root == nullptr) return nullptr;
-  if (engine.throughJson || engine.tree.use_count() > 1) {
-    auto copy = std::make_shared<boost::json::value>(*engine.root, boost::json::storage_ptr());
-    if (engine.throughJson) NormaliseAsJson(*copy);
+  if (engine.throughJson || !engine.tree.IsOnlyHolder()) {
+    SharedTree copy(boost::json::value(*engine.root, boost::json::storage_ptr()));
+    if (engine.throughJson) NormaliseAsJson(*copy.get());
     engine.tree = std::move(copy);
     engine.root = engine.tree.get();
     engine.throughJson = false;
-  } else {
-    // Pairs with the release of the last other holder, whose reads must be over.
-    std::atomic_thread_fence(std::memory_order_acquire);
   }
   return engine.root;
 }

@@ -3,6 +3,10 @@
 // the header text of the answer). Calls that cannot be honoured report false and change
 // nothing; the caller goes on regardless. Interfaces only, so that the web client can be run
 // against a scripted transport as well as the real one (CurlTransport).
+//
+// Threading contract. A transport hands out request objects to any thread at once; a request
+// object is driven by one thread at a time, and only the stop signal of its TransferLimits is
+// set from other threads.
 #pragma once
 
 #include <chrono>

@@ -178,7 +178,7 @@ MainWindow::~MainWindow() {
 }
 
 const char* MainWindow::VersionText() {
-  return CORVANE_VERSION;
+  return CORVANE_RELEASE;
 }
 
 void MainWindow::BuildControls() {

@@ -1,5 +1,8 @@
 // The set of titles met in the current run: byte-exact text keys with text values, listed in
 // the order they were added.
+//
+// Threading contract. Every operation is one atomic step under the set's own lock, so any
+// thread may call any of them at any time (Contains then Add is two steps: Add alone decides).
 #pragma once
 
 #include <mutex>

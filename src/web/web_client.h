@@ -6,6 +6,10 @@
 //
 // Pointer parameters stand for the caller's variables that a request reads and rewrites;
 // nullptr means "not given" (the request then works on an empty text of its own).
+//
+// Threading contract. One client may be used by several threads at once (it holds nothing
+// that a request changes, and each request drives a request object of its own); the caller's
+// variables that a request rewrites are the caller's to guard.
 #pragma once
 
 #include <memory>

@@ -11,7 +11,7 @@
 
 #include "cli/progress.h"
 #include "platform/files.h"
-#include "platform/loopback.h"
+#include "support/loopback.h"
 #include "sim/sandbox_server.h"
 #include "support/gate.h"
 #include "support/spawned_program.h"

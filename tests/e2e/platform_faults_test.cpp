@@ -6,9 +6,8 @@
 
 #include <set>
 
-#include "engine/collection_run.h"
-#include "sim/sandbox_server.h"
-#include "support/temp_dir.h"
+#include "state/page_failure.h"
+#include "support/sandbox_run.h"
 #include "text/charset.h"
 #include "web/cookie_text.h"
 
@@ -16,55 +15,38 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::RunOutcome;
 using text::T;
 
 constexpr const char* kFaultyKeyword = "T恤";
 
-struct RunResult {
-  std::vector<ui::ReportList::Row> rows;
-  state::RunReport report;
-  std::string endText;
-  std::string cookies;
-};
-
-class PlatformFaultsTest : public ::testing::Test {
+class PlatformFaultsTest : public testing::SandboxRunTest {
  protected:
   void SetUp() override {
-    sandbox.Start();
-    configuration.publisherHost = sandbox.PublisherHost();
-    configuration.programDirectory = dir.Path();
+    SandboxRunTest::SetUp();
     // Short guards, so that the stalled and oversized pages are abandoned quickly.
     configuration.searchStallLimit = 500ms;
     configuration.maxAnswerBytes = 1 << 20;
+    // A failed page is asked again after a short wait, so a faulty keyword costs little time.
+    configuration.runSettings.retryWait = 10ms;
   }
 
-  RunResult Run(sim::Faults faults) {
+  // Two pages of three keywords, the faults only on the last one's searches.
+  RunOutcome Run(sim::Faults faults) {
     faults.keywords = {kFaultyKeyword};
+    return RunWith(faults);
+  }
+  RunOutcome RunWith(const sim::Faults& faults) {
     sandbox.SetFaults(faults);
-    state::MainForm form;
-    RunResult result;
-    {
-      state::SharedState state(configuration);
-      const auto session = sandbox.CreateSession();
-      state.sessionCookies = session.cookies;
-      state.sessionToken = session.token;
-      form.编辑框_过滤关键词.SetText("");
-      form.编辑框_页数.SetText("2");
-      form.编辑框_关键词.SetText(T(std::string("连衣裙\r\n手机壳\r\n") + kFaultyKeyword));
-      engine::StartCollection(state, form);
-      engine::JoinCollection(state);
-      result.report = state.LastRunReport();
-      result.cookies = state.sessionCookies;
-    }
+    const auto before = sandbox.SearchRequestCount();
+    RunOutcome result =
+        SandboxRunTest::Run(std::string("连衣裙\r\n手机壳\r\n") + kFaultyKeyword, "2");
+    searchesSent = sandbox.SearchRequestCount() - before;
     sandbox.SetFaults({});
-    result.rows = form.超级列表框_采集宝贝.Rows();
-    result.endText = form.状态条1.PartText(state::kStatusTask);
     return result;
   }
 
-  testing::TempDir dir;
-  sim::SandboxServer sandbox;
-  state::Configuration configuration;
+  std::uint64_t searchesSent = 0;  // by the last run
 };
 
 // The rows' titles, checked to be numbered 1, 2, ... and each there once.
@@ -79,11 +61,11 @@ std::vector<std::string> Titles(const std::vector<ui::ReportList::Row>& rows) {
 }
 
 TEST_F(PlatformFaultsTest, AFaultCostsOnlyTheFaultyKeywordsPages) {
-  const RunResult clean = Run({});
+  const RunOutcome clean = Run({});
   ASSERT_EQ(clean.report.pagesFailed, 0);
   const std::vector<std::string> all = Titles(clean.rows);
   // The rows the good keywords brought: those before the faulty keyword's.
-  const RunResult noFaultyKeyword = [&] {
+  const RunOutcome noFaultyKeyword = [&] {
     sim::Faults faults;
     faults.failStatus = 500;
     return Run(faults);
@@ -92,30 +74,44 @@ TEST_F(PlatformFaultsTest, AFaultCostsOnlyTheFaultyKeywordsPages) {
   ASSERT_LT(good.size(), all.size());
   ASSERT_TRUE(std::equal(good.begin(), good.end(), all.begin()));
 
+  constexpr int kAnyResends = -1;  // a redirect loop is followed a number of times
   struct Case {
     const char* name;
     sim::Faults faults;
     bool pageFails;
+    // Searches the run may send beyond its pages and their retries: the transport sends a
+    // request again once when its reused connection was closed under it.
+    int resends;
+    const char* kind;  // how the failed page is named
   };
   const std::vector<Case> cases = {
-      {"connection reset", {.resetConnection = true}, true},
-      {"error status", {.failStatus = 503}, true},
-      {"HTML page with status 200", {.nonJsonBody = true}, true},
-      {"truncated body", {.truncateBody = true}, true},
-      {"answer over the size cap", {.hugeBodyBytes = 4 << 20}, true},
-      {"redirect loop", {.redirectLoop = true}, true},
-      {"silent connection", {.silent = true}, true},
-      {"latency", {.latencyMs = 30}, false},
-      {"slow drip", {.dripDelayMs = 2}, false},
+      {"connection reset", {.resetConnection = true}, true, 3, "connection lost"},
+      {"error status", {.failStatus = 503}, true, 0, "busy (HTTP status 503)"},
+      {"HTML page with status 200", {.nonJsonBody = true}, true, 0, "not JSON"},
+      {"truncated body", {.truncateBody = true}, true, 0, "connection lost"},
+      {"answer over the size cap", {.hugeBodyBytes = 4 << 20}, true, 0, "over the size cap"},
+      {"redirect loop", {.redirectLoop = true}, true, kAnyResends, "too many redirects"},
+      {"silent connection", {.silent = true}, true, 0, "stalled"},
+      {"latency", {.latencyMs = 30}, false, 0, ""},
+      {"slow drip", {.dripDelayMs = 2}, false, 0, ""},
+      // Such a page repeats its items: the repeats are left out.
+      {"large answer under the size cap", {.hugeBodyBytes = 512 << 10}, false, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult result = Run(c.faults);
-    EXPECT_TRUE(result.report.finished);
+    const RunOutcome result = Run(c.faults);
+    // A failed page is asked for once and then again for each retry.
+    const auto pages = static_cast<std::uint64_t>(result.report.pagesRequested) +
+                       static_cast<std::uint64_t>(result.report.retries);
+    EXPECT_EQ(result.report.retries, c.pageFails ? configuration.runSettings.retries : 0);
+    EXPECT_GE(searchesSent, pages);
+    if (c.resends != kAnyResends) EXPECT_LE(searchesSent, pages + c.resends);
     if (c.pageFails) {
       // The faulty keyword: page 1 only.
       EXPECT_EQ(result.report.pagesRequested, noFaultyKeyword.report.pagesRequested);
       EXPECT_EQ(result.report.pagesFailed, 1);
+      // Counted once, under the kind of its last try.
+      EXPECT_EQ(state::FailureCountsText(result.report.failures), std::string("1 ") + c.kind);
       EXPECT_EQ(result.endText, T("全部关键词采集完成，但有1页请求失败！"));
       EXPECT_EQ(Titles(result.rows), good);
     } else {
@@ -155,12 +151,33 @@ TEST_F(PlatformFaultsTest, UnusualSetCookieLinesKeepTheSession) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult result = Run({.cookies = c.fault});
+    const RunOutcome result = Run({.cookies = c.fault});
     EXPECT_EQ(result.report.pagesFailed, 0);
     EXPECT_EQ(Titles(result.rows), all);
     EXPECT_TRUE(web::CookieValue(result.cookies, "cookie2"));  // still signed in
     c.check(result.cookies);
   }
+}
+
+// Faults on every third search, whichever the keyword: asked again, every page is answered and
+// the rows are a healthy run's; asked once, only the failed pages' rows are missing, and the rows
+// that came are numbered without gaps.
+TEST_F(PlatformFaultsTest, FaultsOnAnyKeywordCostOnlyTheirOwnRows) {
+  const RunOutcome healthy = RunWith({});
+  ASSERT_EQ(healthy.report.pagesFailed, 0);
+  EXPECT_EQ(healthy.report.retries, 0);
+  const RunOutcome recovered = RunWith({.failStatus = 500, .faultEvery = 3});
+  EXPECT_EQ(recovered.report.pagesFailed, 0);
+  EXPECT_GT(recovered.report.retries, 0);
+  EXPECT_EQ(recovered.rows, healthy.rows);
+
+  configuration.runSettings.retries = 0;
+  const RunOutcome result = RunWith({.failStatus = 500, .faultEvery = 3});
+  EXPECT_GT(result.report.pagesFailed, 0);
+  EXPECT_LT(result.report.pagesFailed, result.report.pagesRequested);
+  EXPECT_GT(result.rows.size(), 0u);
+  EXPECT_LT(result.rows.size(), healthy.rows.size());
+  Titles(result.rows);
 }
 
 }  // namespace

@@ -14,11 +14,12 @@
 #include <thread>
 
 #include "engine/collection_run.h"
-#include "platform/loopback.h"
 #include "sim/sandbox_server.h"
 #include "state/page_failure.h"
 #include "support/answer_builder.h"
 #include "support/gate.h"
+#include "support/loopback.h"
+#include "support/sandbox_run.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "text/charset.h"
@@ -310,21 +311,12 @@ TEST_F(RunControlTest, AClickInTheGapWaitsForTheOldWorker) {
 
 // Destroying the shared state during a busy run stops and joins the worker first; nothing
 // touches the state or the form afterwards (the sanitizer stages check this).
-TEST(RunShutdown, DestroyingTheStateMidRunIsClean) {
-  testing::TempDir dir;
-  sim::SandboxServer sandbox;
+using RunShutdown = testing::SandboxRunTest;
+
+TEST_F(RunShutdown, DestroyingTheStateMidRunIsClean) {
   sandbox.SetFaults({.latencyMs = 5});
-  sandbox.Start();
-  state::Configuration configuration;
-  configuration.publisherHost = sandbox.PublisherHost();
-  configuration.programDirectory = dir.Path();
-  auto form = std::make_unique<state::MainForm>();
-  auto shared = std::make_unique<state::SharedState>(configuration);
-  const auto session = sandbox.CreateSession();
-  shared->sessionCookies = session.cookies;
-  shared->sessionToken = session.token;
-  form->编辑框_页数.SetText("20");
-  form->编辑框_关键词.SetText(T("连衣裙\r\nT恤\r\n手机壳\r\nabc"));
+  auto form = Form("连衣裙\r\nT恤\r\n手机壳\r\nabc", "20");
+  auto shared = SignedInState();
   engine::StartCollection(*shared, *form);
   ASSERT_TRUE(testing::WaitUntil([&] { return form->超级列表框_采集宝贝.RowCount() > 0; }));
   const auto closing = Clock::now();

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
-#include "sim/sandbox_server.h"
 #include "support/answer_builder.h"
 #include "support/scripted_transport.h"
+#include "support/text_pattern.h"
 #include "text/charset.h"
 
 namespace corvane::engine {
@@ -77,10 +75,10 @@ TEST(SearchPage, SendsTheQueryWithTheSessionAndKeepsPercentSigns) {
 
   const auto requests = transport->Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(std::regex_match(
+  EXPECT_TRUE(testing::MatchesPattern(
       requests[0].url,
-      std::regex(R"(http://pub\.example\.com/items/search\.json\?q=abc&.*&toPage=2&.*)"
-                 R"(&t=\d{13}&_tb_token_=tok&_input_charset=utf-8&sort=_totalnum)")))
+      "http://pub.example.com/items/search.json?q=abc&*&toPage=2&*"
+      "&t=#############&_tb_token_=tok&_input_charset=utf-8&sort=_totalnum"))
       << requests[0].url;
   ASSERT_FALSE(requests[0].headers.empty());
   EXPECT_EQ(requests[0].headers[0].first, "Cookie");
@@ -103,45 +101,6 @@ TEST(SearchPage, AnAnswerIsReadUpToItsFirstZeroByte) {
   form.编辑框_过滤关键词.SetText("");
   SearchPage(ReadSearchSettings(form, "abc", "1", SearchScope::ScopeAll), state, form);
   EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 1);
-}
-
-class SandboxSearchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sandbox.Start();
-    configuration.publisherHost = sandbox.PublisherHost();
-  }
-  // The sandbox waits for open connections when it stops.
-  void TearDown() override { platform::CloseIdleConnections(); }
-  sim::SandboxServer sandbox;
-  state::Configuration configuration;
-  state::MainForm form;
-};
-
-TEST_F(SandboxSearchTest, RowsArriveAndCookiesStayCurrent) {
-  state::SharedState state(configuration);
-  const auto session = sandbox.CreateSession();
-  state.sessionCookies = session.cookies;
-  state.sessionToken = session.token;
-  form.编辑框_过滤关键词.SetText("");
-  for (int page = 1; page <= 6; ++page) {
-    SearchPage(ReadSearchSettings(form, Utf8ToCp936("连衣裙"), std::to_string(page),
-                                  SearchScope::ScopeAll),
-               state, form);
-    EXPECT_FALSE(state.totalPagesText.empty()) << "page " << page;
-  }
-  EXPECT_GT(form.超级列表框_采集宝贝.RowCount(), 40);
-  EXPECT_NE(state.sessionCookies, session.cookies);  // renewed cookies were merged in
-  EXPECT_NE(state.sessionCookies.find("_tb_token_=" + session.token), std::string::npos);
-}
-
-TEST_F(SandboxSearchTest, WithoutASessionThereAreNoRows) {
-  state::SharedState state(configuration);
-  state.sessionToken = "forged";
-  SearchPage(ReadSearchSettings(form, "abc", "1", SearchScope::ScopeAll), state, form);
-  EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 0);
-  EXPECT_EQ(state.totalPagesText, "");
-  EXPECT_EQ(sandbox.SearchRequestCount(), 1u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "filters/filter_keyword_list.h"
 #include "platform/files.h"
-#include "platform/loopback.h"
+#include "support/loopback.h"
 #include "sim/pages.h"
 #include "sim/sandbox_server.h"
 #include "support/gate.h"

@@ -6,7 +6,7 @@
 
 #include "platform/download.h"
 #include "platform/http_transport.h"
-#include "platform/loopback.h"
+#include "support/loopback.h"
 #include "platform/wire_url.h"
 #include "text/charset.h"
 

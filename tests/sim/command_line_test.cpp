@@ -6,7 +6,6 @@
 #include <httplib.h>
 #include <signal.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,23 @@
 #include "sim/sandbox_server.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
+#include "support/text_pattern.h"
 
 namespace corvane::sim {
 namespace {
 
 using namespace std::chrono_literals;
+using corvane::testing::MatchesPattern;
 using corvane::testing::SpawnedProgram;
+
+// The text of `line` between `before` and the next `after` (or the line's end); empty when
+// `before` is not there.
+std::string Between(const std::string& line, const std::string& before, const std::string& after) {
+  const auto start = line.find(before);
+  if (start == std::string::npos) return {};
+  const auto from = start + before.size();
+  return line.substr(from, line.find(after, from) - from);
+}
 
 const std::string kProgram = CORVANE_BINARY_DIR "/sim/corvane-sim";
 
@@ -181,18 +191,17 @@ TEST(CorvaneSim, ServesUntilTerminated) {
   SpawnedProgram child(kProgram, {"--port", "0"});
   const std::optional<std::string> line = child.ReadLine(30s);
   ASSERT_TRUE(line);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      *line, match,
-      std::regex("corvane-sim: publisher http://pub\\.sandbox\\.localhost:([0-9]+) "
-                 "login http://login\\.sandbox\\.localhost:\\1/member/login\\.jhtml "
-                 "filter-list http://www\\.sandbox\\.localhost:\\1/keywords/guolv\\.txt")))
-      << *line;
-  const int port = std::stoi(match[1]);
+  const std::string portText = Between(*line, "pub.sandbox.localhost:", " ");
+  ASSERT_TRUE(MatchesPattern(portText, "#*")) << *line;
+  EXPECT_EQ(*line, "corvane-sim: publisher http://pub.sandbox.localhost:" + portText +
+                       " login http://login.sandbox.localhost:" + portText +
+                       "/member/login.jhtml filter-list http://www.sandbox.localhost:" + portText +
+                       "/keywords/guolv.txt");
+  const int port = std::stoi(portText);
 
   httplib::Client client("127.0.0.1", port);
   const httplib::Result result = client.Get("/items/search.json?q=abc&_tb_token_=x",
-                                            {{"Host", "pub.sandbox.localhost:" + match[1].str()}});
+                                            {{"Host", "pub.sandbox.localhost:" + portText}});
   ASSERT_TRUE(result);
   EXPECT_THAT(result->body, ::testing::HasSubstr("\"NOT_LOGIN\""));
 
@@ -208,18 +217,26 @@ TEST(CorvaneSim, HandsOutASignedInSession) {
   const std::optional<std::string> first = child.ReadLine(30s);
   const std::optional<std::string> command = child.ReadLine(30s);
   ASSERT_TRUE(first && command);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      *command, match,
-      std::regex("(.*/)?corvane-cli --publisher-host pub\\.sandbox\\.localhost:([0-9]+) "
-                 "--cookies '(cookie2=[^']*; _tb_token_=([^;']+)[^']*)' [^ ']+")))
+  // The program as it was started (a path ending in "/", or none), then its options.
+  ASSERT_TRUE(MatchesPattern(*command,
+                             "*corvane-cli --publisher-host pub.sandbox.localhost:#* "
+                             "--cookies 'cookie2=*; _tb_token_=*' *"))
       << *command;
-  EXPECT_EQ(platform::ReadWholeFile(file), match[3].str() + "\n");
+  // A keyword follows the cookies, so the line runs as pasted.
+  EXPECT_NE(command->substr(command->rfind("' ") + 2), "") << *command;
+  const std::string program = command->substr(0, command->find("corvane-cli"));
+  EXPECT_TRUE(program.empty() || program.ends_with('/')) << *command;
+  const std::string port = Between(*command, "pub.sandbox.localhost:", " ");
+  const std::string cookies = Between(*command, "--cookies '", "'");
+  const std::string token = Between(cookies, "_tb_token_=", ";");
+  ASSERT_TRUE(MatchesPattern(port, "#*")) << *command;
+  ASSERT_FALSE(token.empty()) << *command;
+  EXPECT_EQ(platform::ReadWholeFile(file), cookies + "\n");
 
-  httplib::Client client("127.0.0.1", std::stoi(match[2]));
+  httplib::Client client("127.0.0.1", std::stoi(port));
   const httplib::Result result =
-      client.Get("/items/search.json?q=abc&_tb_token_=" + match[4].str(),
-                 {{"Host", "pub.sandbox.localhost:" + match[2].str()}, {"Cookie", match[3].str()}});
+      client.Get("/items/search.json?q=abc&_tb_token_=" + token,
+                 {{"Host", "pub.sandbox.localhost:" + port}, {"Cookie", cookies}});
   ASSERT_TRUE(result);
   EXPECT_THAT(result->body, ::testing::HasSubstr("\"status\":\"OK\""));
   child.Signal(SIGTERM);

@@ -3,10 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sandbox_fixture.h"
@@ -35,6 +36,27 @@ const boost::json::object& Paginator(const boost::json::object& answer) {
 
 double Number(const boost::json::value& value) {
   return value.to_number<double>();
+}
+
+// The texts of every value of the field in the answer's bytes, as written ("name":value).
+std::vector<std::string> ValueTexts(std::string_view body, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  std::vector<std::string> values;
+  for (auto at = body.find(key); at != std::string_view::npos; at = body.find(key, at)) {
+    at += key.size();
+    values.emplace_back(body.substr(at, body.find_first_of(",}", at) - at));
+  }
+  return values;
+}
+
+// Digits, a point and exactly two digits.
+bool HasTwoDecimals(std::string_view text) {
+  const auto point = text.find('.');
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return point != std::string_view::npos && point > 0 && text.size() - point == 3 &&
+         digits(text.substr(0, point)) && digits(text.substr(point + 1));
 }
 
 using SearchServiceTest = SandboxTest;
@@ -71,18 +93,16 @@ TEST_F(SearchServiceTest, AnswersInThePlatformShapeWithTwoDecimalFigures) {
   EXPECT_GT(highlighted, 20);
 
   // Every money and rate figure is written with exactly two decimals, as the platform does.
+  bool trailingZero = false;
   for (const std::string name : {"zkPrice", "reservePrice", "tkRate", "tkCommFee", "totalFee"}) {
-    const std::regex anyForm("\"" + name + "\":([^,}]*)");
-    const std::regex twoDecimals("[0-9]+\\.[0-9][0-9]");
-    std::size_t seen = 0;
-    for (auto it = std::sregex_iterator(result->body.begin(), result->body.end(), anyForm);
-         it != std::sregex_iterator(); ++it, ++seen) {
-      EXPECT_TRUE(std::regex_match((*it)[1].str(), twoDecimals)) << name << ": " << (*it)[1];
+    const std::vector<std::string> values = ValueTexts(result->body, name);
+    EXPECT_EQ(values.size(), 40u) << name;
+    for (const std::string& value : values) {
+      EXPECT_TRUE(HasTwoDecimals(value)) << name << ": " << value;
+      if ((name == "tkRate" || name == "zkPrice") && value.ends_with('0')) trailingZero = true;
     }
-    EXPECT_EQ(seen, 40u) << name;
   }
-  const std::regex trailingZero("\"(tkRate|zkPrice)\":[0-9]+\\.[0-9]0[,}]");
-  EXPECT_TRUE(std::regex_search(result->body, trailingZero));
+  EXPECT_TRUE(trailingZero);  // "20.50", not "20.5"
 }
 
 TEST_F(SearchServiceTest, SameQueryGivesTheSameBytes) {

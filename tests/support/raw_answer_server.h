@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/loopback.h"
+#include "support/loopback.h"
 
 namespace corvane::testing {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/loopback.h"
+#include "support/loopback.h"
 #include "text/charset.h"
 #include "web/web_client.h"
 
