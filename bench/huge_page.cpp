@@ -10,22 +10,15 @@
 #include <string>
 
 #include "engine/collection_run.h"
+#include "process_memory.h"
 #include "support/scripted_transport.h"
 
 namespace {
 
 using namespace corvane;
+using bench::StatusBytes;
 
 constexpr int kItems = 980000;
-
-long StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size())) * 1024;
-  }
-  return 0;
-}
 
 // {"ok":true,"data":{"paginator":{"pages":1},"pageList":[{"title":"k0"},...]}} with titles
 // distinct within and across keywords.

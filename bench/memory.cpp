@@ -13,25 +13,17 @@
 #include <vector>
 
 #include "engine/collection_run.h"
+#include "process_memory.h"
 #include "support/answer_builder.h"
 #include "support/scripted_transport.h"
 
 namespace {
 
 using namespace corvane;
+using bench::StatusBytes;
 
 constexpr int kRows = 100000;
 constexpr int kPerPage = 40;
-
-// Resident and peak resident size of this process, in bytes.
-long StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size())) * 1024;
-  }
-  return 0;
-}
 
 std::string QueryValue(const std::string& url, const std::string& key) {
   const auto start = url.find("&" + key + "=");

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "text/charset.h"
+#include "text/cp936.h"
 
 namespace corvane::exports {
 
@@ -18,7 +19,8 @@ void AppendCsvLine(std::string& out, const std::vector<std::string>& cells,
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (c) out += ',';
     const std::string cell = text::Cp936ToUtf8(cells[c]);
-    const bool holdsNumber = c < numberColumns.size() && numberColumns[c] && IsNumberText(cell);
+    const bool holdsNumber =
+        c < numberColumns.size() && numberColumns[c] && text::IsDecimalNumber(cell);
     // Quoted with a leading ' the cell is shown as the text it is, never evaluated.
     const bool neutralised = !holdsNumber && LooksLikeFormula(cell);
     if (!neutralised && cell.find_first_of(",\"\r\n") == std::string::npos) {
@@ -37,28 +39,6 @@ void AppendCsvLine(std::string& out, const std::vector<std::string>& cells,
 }
 
 }  // namespace
-
-bool IsNumberText(std::string_view text) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
-}
 
 std::string CsvText(const std::vector<std::string>& titles,
                     const std::vector<std::vector<std::string>>& rows,

@@ -20,15 +20,11 @@ namespace corvane::exports {
 // `titles` and one per row, cells converted from CP936 to UTF-8; RFC 4180 quoting, CR LF
 // line ends. A cell that a spreadsheet would take for a formula (it starts with "=", "+", "-",
 // "@", a tab or a CR) is written quoted with a "'" before it, so it is shown as text and never
-// evaluated; only a number (IsNumberText) in a column marked in `numberColumns` is left as it
-// is ("-1.5" stays a number).
+// evaluated; only a number (text::IsDecimalNumber) in a column marked in `numberColumns` is left as
+// it is ("-1.5" stays a number).
 std::string CsvText(const std::vector<std::string>& titles,
                     const std::vector<std::vector<std::string>>& rows,
                     const std::vector<bool>& numberColumns = {});
-
-// A decimal number as an answer gives it: an optional sign, digits with an optional decimal
-// point, an optional exponent ("-1.5", "30", ".5", "1e-7"); nothing else.
-bool IsNumberText(std::string_view text);
 
 // All rows of a result list whose columns are `table`'s, read in one step, as CsvText: the
 // columns shown by default under their CSV headings.

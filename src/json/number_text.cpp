@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "text/cp936.h"
+
 namespace corvane::json {
 
 std::string JsNumberText(double number) {
@@ -59,40 +61,13 @@ namespace {
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// True when `text` is exactly: [sign] digits [. digits] [e [sign] digits], with at least one
-// digit before or after the point.
-bool IsDecimalNumber(std::string_view text) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
-}
 
 }  // namespace
 
 double NumericTextValue(std::string_view text) {
   while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
-  if (!IsDecimalNumber(text)) return 0;
+  if (!text::IsDecimalNumber(text)) return 0;
   // from_chars takes no "+" sign and no point without digits before it ("-.5" reads fine).
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {

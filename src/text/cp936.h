@@ -56,6 +56,11 @@ long long ToInteger(std::string_view text);
 // thousands separator, a currency sign, an empty text).
 std::optional<double> ToDecimal(std::string_view text);
 
+// True when the whole text is a plain ASCII number: [sign] digits [. digits] [e [sign] digits],
+// with at least one digit before or after the point, nothing else (no blank, no full-width
+// form).
+bool IsDecimalNumber(std::string_view text);
+
 // Decimal text without leading zeros.
 std::string NumberText(long long number);
 

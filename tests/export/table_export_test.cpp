@@ -71,16 +71,6 @@ TEST(TableCsvText, NeutralisesCellsThatASpreadsheetWouldTakeForFormulas) {
   }
 }
 
-TEST(IsNumberText, TakesOnlyWholeDecimalNumbers) {
-  for (const char* number : {"0", "-1.5", "+5", "30.", ".5", "1e7", "1E+21", "-2.5e-3"}) {
-    EXPECT_TRUE(IsNumberText(number)) << number;
-  }
-  for (const char* text :
-       {"", "-", "+", ".", "e5", "1e", "1.5.2", "1,5", " 1", "1 ", "=1", "0x10", "1e5x", "--1"}) {
-    EXPECT_FALSE(IsNumberText(text)) << text;
-  }
-}
-
 class TableExportTest : public ::testing::Test {
  protected:
   void SetUp() override {

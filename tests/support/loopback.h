@@ -173,6 +173,19 @@ class RefusingPort {
 
 // Accepts connections one at a time, keeps each request head (request line and header lines,
 // byte for byte) and answers "200 OK" with the body "ok", closing the connection.
+// The head of the request that arrives on `fd`: its request line and header lines, each ended
+// by CR LF, without the blank line after them (all that came when the peer stops first).
+inline std::string ReceiveRequestHead(int fd) {
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    head.append(buffer, static_cast<std::size_t>(got));
+  }
+  return head.substr(0, head.find("\r\n\r\n") + 2);
+}
+
 class RawHeadRecorder {
  public:
   RawHeadRecorder() : port_(BindLoopback(listener_)) {
@@ -215,16 +228,10 @@ class RawHeadRecorder {
     for (;;) {
       Socket connection(::accept(listener_.get(), nullptr, nullptr));
       if (connection.get() < 0) return;
-      std::string head;
-      char buffer[4096];
-      while (head.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = ::recv(connection.get(), buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        head.append(buffer, static_cast<std::size_t>(got));
-      }
+      const std::string head = ReceiveRequestHead(connection.get());
       {
         std::lock_guard lock(mutex_);
-        heads_.push_back(head.substr(0, head.find("\r\n\r\n") + 2));
+        heads_.push_back(head);
       }
       static constexpr char kAnswer[] =
           "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";

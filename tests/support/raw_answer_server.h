@@ -68,14 +68,7 @@ class RawAnswerServer {
     for (;;) {
       Socket connection(::accept(listener_.get(), nullptr, nullptr));
       if (connection.get() < 0) return;
-      std::string head;
-      char buffer[4096];
-      while (head.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = ::recv(connection.get(), buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        head.append(buffer, static_cast<std::size_t>(got));
-      }
-      head = head.substr(0, head.find("\r\n\r\n") + 2);
+      const std::string head = ReceiveRequestHead(connection.get());
       {
         std::lock_guard lock(mutex_);
         heads_.push_back(head);

@@ -176,5 +176,15 @@ TEST(Charset, ConvertsAWholeTextAsItsCharactersOneByOne) {
   EXPECT_EQ(Cp936ToUtf8("\xFF\x81\x20\x81"), "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD");
 }
 
+TEST(IsDecimalNumber, TakesOnlyWholePlainNumbers) {
+  for (const char* number : {"0", "-1.5", "+5", "30.", ".5", "1e7", "1E+21", "-2.5e-3"}) {
+    EXPECT_TRUE(IsDecimalNumber(number)) << number;
+  }
+  for (const char* text :
+       {"", "-", "+", ".", "e5", "1e", "1.5.2", "1,5", " 1", "1 ", "=1", "0x10", "1e5x", "--1"}) {
+    EXPECT_FALSE(IsDecimalNumber(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace corvane::text
