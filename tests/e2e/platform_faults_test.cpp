@@ -98,7 +98,9 @@ TEST_F(PlatformFaultsTest, AFaultCostsOnlyTheFaultyKeywordsPages) {
     const RunOutcome result = Run(c.faults);
     const auto pages = static_cast<std::uint64_t>(result.report.pagesRequested);
     EXPECT_GE(searchesSent, pages);
-    if (c.resends != kAnyResends) EXPECT_LE(searchesSent, pages + c.resends);
+    if (c.resends != kAnyResends) {
+      EXPECT_LE(searchesSent, pages + c.resends);
+    }
     if (c.pageFails) {
       // The faulty keyword: page 1 only.
       EXPECT_EQ(result.report.pagesRequested, noFaultyKeyword.report.pagesRequested);
