@@ -11,9 +11,9 @@
 
 #include "cli/progress.h"
 #include "platform/files.h"
-#include "support/loopback.h"
 #include "sim/sandbox_server.h"
 #include "support/gate.h"
+#include "support/loopback.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"

@@ -105,7 +105,9 @@ TEST_F(PlatformFaultsTest, AFaultCostsOnlyTheFaultyKeywordsPages) {
                        static_cast<std::uint64_t>(result.report.retries);
     EXPECT_EQ(result.report.retries, c.pageFails ? configuration.runSettings.retries : 0);
     EXPECT_GE(searchesSent, pages);
-    if (c.resends != kAnyResends) EXPECT_LE(searchesSent, pages + c.resends);
+    if (c.resends != kAnyResends) {
+      EXPECT_LE(searchesSent, pages + c.resends);
+    }
     if (c.pageFails) {
       // The faulty keyword: page 1 only.
       EXPECT_EQ(result.report.pagesRequested, noFaultyKeyword.report.pagesRequested);

@@ -10,10 +10,10 @@
 
 #include "filters/filter_keyword_list.h"
 #include "platform/files.h"
-#include "support/loopback.h"
 #include "sim/pages.h"
 #include "sim/sandbox_server.h"
 #include "support/gate.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "text/charset.h"

@@ -1,7 +1,9 @@
 // Sub-documents on other threads: documents that share a tree only through sub-documents are
 // used at once on different threads. No change is seen across, and a change the parent makes
-// in place once the others have let go of the tree comes after their reads (the TSan stage
-// checks that order; here nothing else orders the threads).
+// in place once the others have let go of the tree relies on the count of the tree's holders
+// alone to come after their reads: nothing else orders the threads here. (The TSan stage sees
+// that count; the tree's own reads and writes run inside the Boost.JSON library, which it does
+// not see.)
 #include <gtest/gtest.h>
 
 #include <atomic>

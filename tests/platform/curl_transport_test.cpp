@@ -6,8 +6,8 @@
 
 #include "platform/download.h"
 #include "platform/http_transport.h"
-#include "support/loopback.h"
 #include "platform/wire_url.h"
+#include "support/loopback.h"
 #include "text/charset.h"
 
 namespace corvane::platform {

@@ -28,6 +28,14 @@ inline bool IsPathName(std::string_view name) {
 
 // What every read of one path must agree on.
 inline void CheckPathReads(const json::JsonDocument& document, std::string_view path) {
+  // An empty path addresses the root for GetType and GetKeys, but GetJson, GetText and Exists
+  // join it to the root with "." and so read nothing.
+  if (path.empty()) {
+    CORVANE_CHECK(document.GetType(path) == document.GetType());
+    CORVANE_CHECK(document.GetJson(path).empty() && document.GetText(path).empty());
+    CORVANE_CHECK(!document.Exists(path));
+    return;
+  }
   const int type = document.GetType(path);
   CORVANE_CHECK(type == 0 || type == 2 || type == 4 || type == 5 || type == 6);
   const std::string json = document.GetJson(path);
