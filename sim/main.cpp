@@ -17,7 +17,6 @@
 #include "sim/command_line.h"
 #include "sim/sandbox_server.h"
 
-
 namespace {
 
 // The keyword of the printed collector command line (the collector refuses to run without

@@ -38,6 +38,23 @@ std::string WithinJarBounds(std::string merged) {
   return text;
 }
 
+// An entry whose last character is half of one (a lead byte with nothing after it) loses that
+// byte: joined to the next entry, it would take the separator's ";" as its second byte, and the
+// merged text would no longer split into the entries it was made of.
+std::vector<std::string> WholeCharacterEntries(std::vector<std::string> entries) {
+  for (std::string& entry : entries) {
+    std::size_t pos = 0;
+    while (pos < entry.size() && pos + text::CharLength(entry, pos) < entry.size()) {
+      pos += text::CharLength(entry, pos);
+    }
+    if (pos < entry.size() && text::IsLeadByte(static_cast<unsigned char>(entry[pos])) &&
+        pos + 1 == entry.size()) {
+      entry.pop_back();
+    }
+  }
+  return entries;
+}
+
 bool EndsInDeleted(std::string_view entry) {
   return entry.size() >= kDeletedSuffix.size() &&
          entry.substr(entry.size() - kDeletedSuffix.size()) == kDeletedSuffix;
@@ -49,8 +66,8 @@ std::string MergeCookies(std::string& oldText, std::string& newText) {
   oldText = WithoutSpaces(oldText);
   newText = WithoutSpaces(newText);
 
-  const std::vector<std::string> oldEntries = text::Split(oldText, ";");
-  std::vector<std::string> entries = text::Split(newText, ";");
+  const std::vector<std::string> oldEntries = WholeCharacterEntries(text::Split(oldText, ";"));
+  std::vector<std::string> entries = WholeCharacterEntries(text::Split(newText, ";"));
   // The names are looked up in a set, so that thousands of new names cost no more than a
   // walk over them. The list grows while the old entries are walked, so of several old
   // entries with one name only the first is kept.
