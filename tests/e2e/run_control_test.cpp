@@ -196,6 +196,9 @@ long PeakResidentKb() {
 // grows by no more than the cap allows.
 TEST_F(RunControlTest, AnEndlessAnswerIsCutAtTheCapAndCostsNoMemory) {
   configuration.maxAnswerBytes = 4 << 20;
+  // One try: each further try is cut at the cap the same way, but under AddressSanitizer the
+  // memory a try frees is held back in quarantine, so the figure would count every try.
+  configuration.runSettings.retries = 0;
   const long before = PeakResidentKb();
   const state::RunReport report = Run("endless\r\ngood");
   EXPECT_EQ(report.pagesRequested, 3);
