@@ -38,21 +38,19 @@ std::string WithinJarBounds(std::string merged) {
   return text;
 }
 
-// An entry whose last character is half of one (a lead byte with nothing after it) loses that
-// byte: joined to the next entry, it would take the separator's ";" as its second byte, and the
-// merged text would no longer split into the entries it was made of.
-std::vector<std::string> WholeCharacterEntries(std::vector<std::string> entries) {
-  for (std::string& entry : entries) {
-    std::size_t pos = 0;
-    while (pos < entry.size() && pos + text::CharLength(entry, pos) < entry.size()) {
-      pos += text::CharLength(entry, pos);
-    }
-    if (pos < entry.size() && text::IsLeadByte(static_cast<unsigned char>(entry[pos])) &&
-        pos + 1 == entry.size()) {
-      entry.pop_back();
-    }
+// A text whose last character is half of one (a lead byte with nothing after it) loses that
+// byte: joined to the next entry, its last entry would take the separator's ";" as its second
+// byte, and the merged text would no longer split into the entries it was made of. (Within a
+// text a lead byte always has a byte after it, so only the last entry can end so.)
+std::string WithoutHalfCharacterAtEnd(std::string text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && pos + text::CharLength(text, pos) < text.size()) {
+    pos += text::CharLength(text, pos);
   }
-  return entries;
+  if (pos + 1 == text.size() && text::IsLeadByte(static_cast<unsigned char>(text[pos]))) {
+    text.pop_back();
+  }
+  return text;
 }
 
 bool EndsInDeleted(std::string_view entry) {
@@ -63,11 +61,11 @@ bool EndsInDeleted(std::string_view entry) {
 }  // namespace
 
 std::string MergeCookies(std::string& oldText, std::string& newText) {
-  oldText = WithoutSpaces(oldText);
-  newText = WithoutSpaces(newText);
+  oldText = WithoutHalfCharacterAtEnd(WithoutSpaces(oldText));
+  newText = WithoutHalfCharacterAtEnd(WithoutSpaces(newText));
 
-  const std::vector<std::string> oldEntries = WholeCharacterEntries(text::Split(oldText, ";"));
-  std::vector<std::string> entries = WholeCharacterEntries(text::Split(newText, ";"));
+  const std::vector<std::string> oldEntries = text::Split(oldText, ";");
+  std::vector<std::string> entries = text::Split(newText, ";");
   // The names are looked up in a set, so that thousands of new names cost no more than a
   // walk over them. The list grows while the old entries are walked, so of several old
   // entries with one name only the first is kept.

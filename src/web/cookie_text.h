@@ -13,7 +13,8 @@ namespace corvane::web {
 
 // Folds the pairs of `newText` into `oldText`: new values win, entries ending in "=deleted"
 // vanish, exact repeats are dropped, and no space survives inside an entry. `oldText` is
-// rewritten with the merged text, `newText` with its spaces removed; returns the merged text.
+// rewritten with the merged text, `newText` with its spaces removed (and a half character at
+// its very end, a lead byte with nothing after it); returns the merged text.
 // The merged text lists the new entries in their order, then the old entries whose names
 // are not among the new ones (only the first of several old entries of one name).
 std::string MergeCookies(std::string& oldText, std::string& newText);
