@@ -1,5 +1,6 @@
 #include "export/link_export.h"
 
+#include "export/save_through_dialog.h"
 #include "platform/files.h"
 #include "state/main_form.h"
 #include "text/charset.h"
@@ -35,14 +36,9 @@ bool WriteLinkExport(const std::filesystem::path& path, const ui::ReportList& li
 }
 
 void ExportLinks(const state::Configuration& configuration, state::MainForm& form) {
-  ui::FileDialog& dialog = form.通用对话框1;
-  dialog.SetInitialFolder(configuration.programDirectory);
-  if (!dialog.ShowSave()) return;
-  // One read of the list: rows a running collection appends afterwards are not exported.
-  const std::string links = LinkExportText(form.超级列表框_采集宝贝);
-  if (!platform::WriteWholeFile(dialog.FileName(), links)) {
-    form.状态条1.SetStatusText(state::kStatusTask, text::T("导出网址失败！"));
-  }
+  SaveThroughDialog(
+      configuration, form.通用对话框1, form,
+      [&form] { return LinkExportText(form.超级列表框_采集宝贝); }, text::T("导出网址失败！"));
 }
 
 }  // namespace corvane::exports

@@ -1,5 +1,6 @@
 #include "export/table_export.h"
 
+#include "export/save_through_dialog.h"
 #include "platform/files.h"
 #include "text/charset.h"
 #include "text/cp936.h"
@@ -76,13 +77,9 @@ TableExportDialog::TableExportDialog()
 
 void ExportTable(const state::Configuration& configuration, ui::FileDialog& dialog,
                  state::MainForm& form) {
-  dialog.SetInitialFolder(configuration.programDirectory);
-  if (!dialog.ShowSave()) return;
-  // One read of the list: rows a running collection appends afterwards are not exported.
-  const std::string csv = TableCsvText(form.超级列表框_采集宝贝);
-  if (!platform::WriteWholeFile(dialog.FileName(), csv)) {
-    form.状态条1.SetStatusText(state::kStatusTask, text::T("导出表格失败！"));
-  }
+  SaveThroughDialog(
+      configuration, dialog, form, [&form] { return TableCsvText(form.超级列表框_采集宝贝); },
+      text::T("导出表格失败！"));
 }
 
 }  // namespace corvane::exports

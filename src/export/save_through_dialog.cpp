@@ -1,0 +1,17 @@
+#include "export/save_through_dialog.h"
+
+#include "platform/files.h"
+
+namespace corvane::exports {
+
+void SaveThroughDialog(const state::Configuration& configuration, ui::FileDialog& dialog,
+                       state::MainForm& form, const std::function<std::string()>& makeText,
+                       std::string_view failureText) {
+  dialog.SetInitialFolder(configuration.programDirectory);
+  if (!dialog.ShowSave()) return;
+  if (!platform::WriteWholeFile(dialog.FileName(), makeText())) {
+    form.状态条1.SetStatusText(state::kStatusTask, std::string(failureText));
+  }
+}
+
+}  // namespace corvane::exports
