@@ -1,7 +1,6 @@
 #include "export/table_export.h"
 
 #include "export/save_through_dialog.h"
-#include "platform/files.h"
 #include "text/charset.h"
 #include "text/cp936.h"
 
