@@ -7,11 +7,22 @@ SharedState::SharedState(Configuration configuration,
     : configuration(std::move(configuration)),
       webClient(std::move(transport),
                 platform::TransferLimits{&stopSignal, this->configuration.searchStallLimit,
-                                         this->configuration.maxAnswerBytes}) {}
+                                         this->configuration.maxAnswerBytes}),
+      runSettings_(this->configuration.runSettings) {}
 
 SharedState::~SharedState() {
   stopSignal.Set();
   platform::JoinThread(workerThreadHandle);
+}
+
+RunSettings SharedState::CurrentRunSettings() const {
+  std::lock_guard lock(settingsMutex_);
+  return runSettings_;
+}
+
+void SharedState::SetRunSettings(const RunSettings& settings) {
+  std::lock_guard lock(settingsMutex_);
+  runSettings_ = settings;
 }
 
 RunReport SharedState::LastRunReport() const {
