@@ -5,9 +5,11 @@ namespace corvane::state {
 SharedState::SharedState(Configuration configuration,
                          std::shared_ptr<platform::HttpTransport> transport)
     : configuration(std::move(configuration)),
-      webClient(std::move(transport),
-                platform::TransferLimits{&stopSignal, this->configuration.searchStallLimit,
-                                         this->configuration.maxAnswerBytes}),
+      webClient(
+          std::move(transport),
+          platform::TransferLimits{&stopSignal, this->configuration.runSettings.searchStallLimit,
+                                   this->configuration.maxAnswerBytes},
+          [this] { return CurrentRunSettings().searchStallLimit; }),
       runSettings_(this->configuration.runSettings) {}
 
 SharedState::~SharedState() {

@@ -56,8 +56,8 @@ class SharedState {
   // search transfer in flight is aborted at once. Cleared when a run starts.
   platform::StopSignal stopSignal;
 
-  // Every request of this client is bounded by the configuration's stall and size limits
-  // and aborted by stopSignal.
+  // Every request of this client is bounded by the run settings' stall limit of the moment
+  // and the configuration's size limit, and aborted by stopSignal.
   const web::WebClient webClient;
 
   // Held while one answer's rows are appended and while a filter rebuilds the list,
