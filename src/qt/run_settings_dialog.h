@@ -14,6 +14,8 @@ class QSpinBox;
 namespace corvane::qt {
 
 class RunSettingsDialog : public QDialog {
+  Q_OBJECT
+
  public:
   RunSettingsDialog(const state::RunSettings& settings, QWidget* parent = nullptr);
 
