@@ -60,7 +60,7 @@ class RunPauseWindowTest : public DesktopProgramTest {
     shared.sessionToken = web::CookieValue(shared.sessionCookies, "_tb_token_").value_or("");
     state::MainForm form;
     form.编辑框_过滤关键词.SetText("");
-    form.编辑框_关键词.SetText(text::T("连衣裙\r\nT恤"));
+    form.编辑框_关键词.SetText(qt::MultiLineToCp936(keywords_));
     form.编辑框_页数.SetText("3");
     engine::StartCollection(shared, form);
     EXPECT_TRUE(WaitUntil([&] { return shared.LastRunReport().finished; }, 60s));
@@ -122,8 +122,9 @@ class RunPauseWindowTest : public DesktopProgramTest {
       auto* keywords = main.findChild<QPlainTextEdit*>(Q("编辑框_关键词"));
       ASSERT_NE(keywords, nullptr);
       // As typed (or pasted): the box writes its text into the form.
-      keywords->setPlainText(Q("连衣裙\nT恤"));
+      keywords->setPlainText(keywords_);
       if (opened) opened(main);
+      if (!startRun_) return;
       main.Collect().Start()->trigger();
       FinishWith(main);
     };
@@ -173,6 +174,8 @@ class RunPauseWindowTest : public DesktopProgramTest {
   QPointer<qt::AuthorizationWindow> authorization_;
   PausedRun outcome_;
   std::uint64_t searchesBefore_ = 0;
+  QString keywords_ = Q("连衣裙\nT恤");
+  bool startRun_ = true;
 };
 
 TEST_F(RunPauseWindowTest, ACheckIsPassedInTheBrowserAndTheRunGoesOnWithTheSamePage) {
@@ -294,6 +297,97 @@ TEST_F(RunPauseWindowTest, APausedRunEndsAsStoppedWhenTheUserDeclines) {
     EXPECT_FALSE(outcome_.authorizationShownAtEnd);
     EXPECT_EQ(outcome_.searches, 4u);
   }
+}
+
+// A long run meets checks and a lapse in turn; the person passes each check and signs in again
+// when asked, and the run still ends with the rows of an undisturbed run, each once.
+TEST_F(RunPauseWindowTest, ALongRunMeetsChecksAndALapseAndEndsWithEveryRowOnce) {
+  QStringList words;
+  for (int i = 1; i <= 50; ++i) words << Q("关键词%1").arg(i);
+  keywords_ = words.join(QLatin1Char('\n'));
+  sandbox_.SetFaults({.sessionLifetimeSeconds = 60, .checkEvery = 40});
+  ui::Subscription lapse;
+  const auto opened = [this, &lapse](qt::MainWindow&) {
+    lapse = state_->RunReportChanged().Subscribe([this](const state::RunReport& report) {
+      if (report.keyword == 30 && report.page == 1 &&
+          clockAhead_.load() == std::chrono::steady_clock::duration{}) {
+        clockAhead_ = 10min;
+      }
+    });
+  };
+  const QString signInPage = QString::fromStdString(configuration_.signInUrlBase);
+  const QString sellerPage =
+      QString::fromStdString("http://" + sandbox_.SellerHost() + "/auction/merchandise/");
+  int checksPassed = 0;
+  int signIns = 0;
+  const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
+    if (url.path() == QStringLiteral("/punish")) {
+      if (QUrlQuery(url).hasQueryItem(QStringLiteral("x5secdata"))) {
+        RunScript(window, kPassCheckScript);
+      } else {
+        ++checksPassed;
+        Confirm(window);
+      }
+    } else if (url.toString().startsWith(signInPage)) {
+      RunScript(window, kSignInScript);
+    } else if (url.toString().startsWith(sellerPage)) {
+      ++signIns;
+      Confirm(window);
+    }
+  };
+  EXPECT_EQ(Run(Hooks(later, opened)), 0);
+  lapse.Reset();
+
+  const state::RunReport& report = outcome_.report;
+  EXPECT_EQ(report.runState, state::RunState::Finished);
+  EXPECT_EQ(report.keywordCount, 50);
+  EXPECT_GE(checksPassed, 2);
+  EXPECT_EQ(signIns, 1);
+  EXPECT_EQ(report.pauses, checksPassed + signIns);
+  EXPECT_EQ(report.pagesFailed, 0);
+  EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
+  EXPECT_EQ(outcome_.mainWindowsShown, 1);
+  EXPECT_EQ(outcome_.searches, static_cast<std::uint64_t>(report.pagesRequested + report.pauses));
+  const std::vector<std::string> undisturbed = UndisturbedLinks();
+  EXPECT_GT(undisturbed.size(), 1000u);
+  EXPECT_EQ(outcome_.links, undisturbed);
+}
+
+// 重新登录 with no run going: the sign-in page again, and the session confirmed there becomes
+// the program's; no run starts and no second main window opens.
+TEST_F(RunPauseWindowTest, SigningInAgainReplacesTheSessionWhenNoRunGoes) {
+  startRun_ = false;
+  std::string tokenBefore;
+  qt::MainWindow* main = nullptr;
+  const auto opened = [&](qt::MainWindow& window) {
+    main = &window;
+    tokenBefore = state_->sessionToken;
+    window.Collect().SignInAgain()->trigger();
+  };
+  const QString sellerPage =
+      QString::fromStdString("http://" + sandbox_.SellerHost() + "/auction/merchandise/");
+  std::string tokenAfter;
+  std::string cookiesAfter;
+  bool hidden = false;
+  const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
+    if (url.toString().startsWith(sellerPage)) {
+      Confirm(window);
+      hidden = !window.isVisible();
+      tokenAfter = state_->sessionToken;
+      cookiesAfter = state_->sessionCookies;
+      QTimer::singleShot(0, main, &QWidget::close);
+    } else {
+      RunScript(window, kSignInScript);
+    }
+  };
+  EXPECT_EQ(Run(Hooks(later, opened)), 0);
+  EXPECT_EQ(outcome_.pausePage, auth::SignInUrl(configuration_));
+  EXPECT_FALSE(outcome_.pausedWhenShown);
+  EXPECT_TRUE(hidden);
+  EXPECT_FALSE(tokenBefore.empty());
+  EXPECT_FALSE(tokenAfter.empty());
+  EXPECT_NE(tokenAfter, tokenBefore);
+  EXPECT_EQ(web::CookieValue(cookiesAfter, "_tb_token_"), tokenAfter);
 }
 
 }  // namespace
