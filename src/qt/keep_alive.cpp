@@ -35,8 +35,8 @@ bool KeepAlive::RunGoing() const {
   return runState == state::RunState::Running || runState == state::RunState::Paused;
 }
 
-void KeepAlive::Ping() {
-  if (calling_ || RunGoing() || state_.sessionCookies.empty()) return;
+bool KeepAlive::Ping() {
+  if (calling_ || RunGoing() || state_.sessionCookies.empty()) return false;
   // The previous call has handed over its answer: its thread has ended or is ending.
   if (call_.joinable()) call_.join();
   calling_ = true;
@@ -51,6 +51,7 @@ void KeepAlive::Ping() {
     QMetaObject::invokeMethod(
         this, [this, sent, cookies, check] { Answer(sent, cookies, check); }, Qt::QueuedConnection);
   });
+  return true;
 }
 
 void KeepAlive::Answer(const std::string& sentCookies, std::string cookies,

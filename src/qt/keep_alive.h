@@ -32,8 +32,9 @@ class KeepAlive : public QObject {
 
   // From now on every `period` (the first call one period later).
   void SetPeriod(std::chrono::milliseconds period);
-  // Asks at once, unless a run goes, there is no session or a call is still out.
-  void Ping();
+  // Asks at once, unless a run goes, there is no session or a call is still out; true when a
+  // call went out.
+  bool Ping();
 
  Q_SIGNALS:
   // A call came back (with no answer too); `check` is an auth::SessionCheck.
