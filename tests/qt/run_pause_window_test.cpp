@@ -48,6 +48,7 @@ struct PausedRun {
   bool authorizationShownAtEnd = true;
   int mainWindowsShown = 0;
   std::uint64_t searches = 0;
+  std::string sessionTokenAtEnd;
 };
 
 class RunPauseWindowTest : public DesktopProgramTest {
@@ -137,7 +138,8 @@ class RunPauseWindowTest : public DesktopProgramTest {
     QObject::connect(poll, &QTimer::timeout, &main, [this, &main, poll] {
       const state::RunReport report = state_->LastRunReport();
       auto* status = main.findChild<QLabel*>(Q("状态条1_part0"));
-      if (!main.isVisible() || !report.finished || main.ResultModel()->rowCount() != report.rows ||
+      if (!main.isVisible() || !report.finished || (alsoWaitFor_ && !alsoWaitFor_()) ||
+          main.ResultModel()->rowCount() != report.rows ||
           status->text() != qt::FromCp936(form_end_text(report))) {
         return;
       }
@@ -164,6 +166,7 @@ class RunPauseWindowTest : public DesktopProgramTest {
       outcome_.mainWindowsShown += qobject_cast<qt::MainWindow*>(widget) && widget->isVisible();
     }
     outcome_.searches = sandbox_.SearchRequestCount() - searchesBefore_;
+    outcome_.sessionTokenAtEnd = state_->sessionToken;
   }
 
   static void Confirm(qt::AuthorizationWindow& window) {
@@ -176,6 +179,8 @@ class RunPauseWindowTest : public DesktopProgramTest {
   std::uint64_t searchesBefore_ = 0;
   QString keywords_ = Q("连衣裙\nT恤");
   bool startRun_ = true;
+  // What else must have come about before the main window closes.
+  std::function<bool()> alsoWaitFor_;
 };
 
 TEST_F(RunPauseWindowTest, ACheckIsPassedInTheBrowserAndTheRunGoesOnWithTheSamePage) {
@@ -388,6 +393,43 @@ TEST_F(RunPauseWindowTest, SigningInAgainReplacesTheSessionWhenNoRunGoes) {
   EXPECT_FALSE(tokenAfter.empty());
   EXPECT_NE(tokenAfter, tokenBefore);
   EXPECT_EQ(web::CookieValue(cookiesAfter, "_tb_token_"), tokenAfter);
+}
+
+// 重新登录 while a run goes: the worker owns the session until it ends, so the session confirmed
+// meanwhile waits and then becomes the program's.
+TEST_F(RunPauseWindowTest, ASessionConfirmedDuringARunIsTakenWhenTheRunEnds) {
+  // Slow answers: the run still goes when the user has signed in again.
+  sandbox_.SetFaults({.latencyMs = 600});
+  std::string tokenBefore;
+  std::string tokenAtConfirm;
+  bool runningAtConfirm = false;
+  std::string browserToken;
+  // The session waiting for the run's end is taken as the end is reported.
+  alsoWaitFor_ = [&] { return !browserToken.empty() && state_->sessionToken == browserToken; };
+  const auto opened = [&](qt::MainWindow& window) {
+    tokenBefore = state_->sessionToken;
+    QTimer::singleShot(0, &window, [&window] { window.Collect().SignInAgain()->trigger(); });
+  };
+  const QString sellerPage =
+      QString::fromStdString("http://" + sandbox_.SellerHost() + "/auction/merchandise/");
+  const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
+    if (!url.toString().startsWith(sellerPage)) {
+      RunScript(window, kSignInScript);
+      return;
+    }
+    browserToken = auth::ReadSession(window.BrowserCookies(), configuration_).token;
+    runningAtConfirm = state_->LastRunReport().runState == state::RunState::Running;
+    Confirm(window);
+    tokenAtConfirm = state_->sessionToken;
+  };
+  EXPECT_EQ(Run(Hooks(later, opened)), 0);
+  ASSERT_TRUE(runningAtConfirm) << "the run ended before the sign-in; slow the sandbox down";
+  EXPECT_EQ(outcome_.report.runState, state::RunState::Finished);
+  EXPECT_EQ(outcome_.report.pagesFailed, 0);
+  EXPECT_EQ(tokenAtConfirm, tokenBefore);
+  EXPECT_FALSE(browserToken.empty());
+  EXPECT_NE(browserToken, tokenBefore);
+  EXPECT_EQ(outcome_.sessionTokenAtEnd, browserToken);
 }
 
 }  // namespace
