@@ -47,8 +47,12 @@ void SetBrowserCookies(QWebEngineCookieStore& browserCookies,
                        const std::vector<web::StoredCookie>& cookies,
                        const std::string& originUrl) {
   const QUrl origin = QUrl::fromEncoded(QByteArray::fromStdString(originUrl));
+  // The browser takes a secure-only cookie only from a secure page of the host.
+  QUrl secureOrigin = origin;
+  secureOrigin.setScheme(QStringLiteral("https"));
+  secureOrigin.setPort(-1);
   for (const web::StoredCookie& cookie : cookies) {
-    browserCookies.setCookie(ToNetworkCookie(cookie), origin);
+    browserCookies.setCookie(ToNetworkCookie(cookie), cookie.secure ? secureOrigin : origin);
   }
 }
 
