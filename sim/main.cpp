@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
     std::cout << CollectorCommand() << " --publisher-host " << server.PublisherHost()
               << " --cookies " << ShellQuoted(session.cookies) << " " << kExampleKeyword
               << std::endl;
+    if (!line.sessionFile.empty()) {
+      // What a collector waiting on the file needs once the session lapsed or met a check.
+      std::cout << "corvane-sim: fresh cookies for the session file: curl -s " << server.BaseUrl()
+                << "/sandbox/session > " << ShellQuoted(line.sessionFile) << std::endl;
+    }
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

@@ -148,7 +148,8 @@ TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
   EXPECT_EQ(UsageText(),
             "usage: corvane-sim [options]\n"
             "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
-            "At start it signs in one session and prints a corvane-cli command line that uses it.\n"
+            "At start it signs in one session and prints a corvane-cli command line that uses it;\n"
+            "GET /sandbox/session on the publisher host answers a fresh session's cookie text.\n"
             "  --port N           port to listen on (0, the default: a free port)\n"
             "  --threads N        connections served at once (default 512)\n"
             "  --latency MS       delay every search answer by MS milliseconds\n"
