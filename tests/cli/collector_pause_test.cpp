@@ -177,6 +177,31 @@ TEST_F(CollectorPauseTest, ARunWaitsForTheCookieFileAndGoesOnWithTheSamePage) {
   }
 }
 
+// A save the collector cannot use is named, and the wait goes on for the next one.
+TEST_F(CollectorPauseTest, ACookieFileItCannotUseIsNamedAndTheWaitGoesOn) {
+  sandbox.SetFaults({.checkEvery = 4});
+  const std::string cookies = sandbox.CreateSession().cookies;
+  const std::string file = InDir("cookies.txt");
+  ASSERT_TRUE(platform::WriteWholeFile(file, cookies));
+  SpawnedProgram program(kProgram, Args({"--cookie-file", file}));
+  std::string err;
+  const std::optional<std::string> pause = NextPause(program, err);
+  ASSERT_TRUE(pause) << err;
+  ASSERT_TRUE(platform::WriteWholeFile(file, "cookie2=x; t=y\n"));
+  std::optional<std::string> named;
+  while ((named = program.ReadErrorLine(kBound)) && !named->starts_with("corvane-cli: ")) {
+  }
+  ASSERT_TRUE(named);
+  EXPECT_EQ(*named,
+            "corvane-cli: the session cookies hold no _tb_token_ entry; still waiting "
+            "for fresh cookies in \"" +
+                file + "\"");
+  ASSERT_TRUE(platform::WriteWholeFile(
+      file, cookies + "; " + PassCheck(WordAfter(*pause, "pass it at ")) + "\n"));
+  EXPECT_EQ(program.ReadRest(kBound), cleanRows);
+  EXPECT_EQ(program.Wait(kBound), kExitFinished);
+}
+
 // Without a file to wait for, the run stops at the paused page: every output holds the rows
 // so far, and the exit status says what the person has to do.
 TEST_F(CollectorPauseTest, WithoutAFileToWaitForTheRunStopsThereAndSaysWhy) {
