@@ -1,18 +1,11 @@
 #include "cli/cookie_file_watch.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <fstream>
 
 #include "web/cookie_jar.h"
 
 namespace corvane::cli {
-
-bool CookieFileWatch::FileState::operator==(const FileState& other) const {
-  return device == other.device && inode == other.inode &&
-         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-         size == other.size && bytes == other.bytes;
-}
 
 CookieFileWatch::CookieFileWatch(std::filesystem::path path, std::chrono::milliseconds settle)
     : path_(std::move(path)),
@@ -22,22 +15,20 @@ CookieFileWatch::CookieFileWatch(std::filesystem::path path, std::chrono::millis
       lastSeenSince_(std::chrono::steady_clock::now()) {}
 
 bool CookieFileWatch::CanWatch(const std::filesystem::path& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
 }
 
 std::optional<CookieFileWatch::FileState> CookieFileWatch::Look() const {
-  struct stat status {};
   // Only a regular file is read: opening a pipe here could wait for its writer.
-  if (stat(path_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (!CanWatch(path_)) return std::nullopt;
+  std::error_code error;
   FileState state;
-  state.device = status.st_dev;
-  state.inode = status.st_ino;
-  state.modified = status.st_mtim;
-  state.size = status.st_size;
+  state.modified = std::filesystem::last_write_time(path_, error);
+  state.size = std::filesystem::file_size(path_, error);
   // The time may not change when the file is rewritten within its resolution; the bytes do.
   std::ifstream in(path_, std::ios::binary);
-  state.bytes.resize(web::kMaxCookieFileBytes + 1);
+  state.bytes.resize(static_cast<std::size_t>(std::min(state.size, web::kMaxCookieFileBytes)) + 1);
   in.read(state.bytes.data(), static_cast<std::streamsize>(state.bytes.size()));
   state.bytes.resize(static_cast<std::size_t>(in.gcount()));
   return state;

@@ -1,15 +1,13 @@
 // Noticing that the user saved fresh cookies into the cookie file while a run waits for them.
-// The file is looked at when the caller polls (its wait loop's tick): its identity, time,
-// size and bytes make up its state, and a change counts once the new state has stayed the
+// The file is looked at when the caller polls (its wait loop's tick): its time, size and
+// bytes make up its state, and a change counts once the new state has stayed the
 // same for a while, so a file that an editor is still writing is not read halfway. Main
 // thread only.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,12 +33,10 @@ class CookieFileWatch {
 
  private:
   struct FileState {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    off_t size = 0;
+    std::filesystem::file_time_type modified{};
+    std::uintmax_t size = 0;
     std::string bytes;  // up to the cookie file's cap and one byte more
-    bool operator==(const FileState& other) const;
+    bool operator==(const FileState& other) const = default;
   };
   std::optional<FileState> Look() const;
 
