@@ -48,8 +48,7 @@ class RunPauseTest : public testing::SandboxRunTest {
   // Runs the keywords with a person at hand: each time the run pauses, `answer` is given the
   // paused report and the run's session, and returns the session to hand over.
   RunOutcome RunWithPerson(
-      const std::function<state::Session(const state::RunReport&, const state::Session&)>&
-          answer,
+      const std::function<state::Session(const state::RunReport&, const state::Session&)>& answer,
       int* pauses = nullptr) {
     const auto form = Form(kKeywords, "3");
     const auto shared = SignedInState();
@@ -79,8 +78,8 @@ class RunPauseTest : public testing::SandboxRunTest {
                 report.pausedFor == state::AnswerKind::kSignedOut
                     ? T("登录已失效，采集已暂停，请重新登录")
                     : T("平台要求验证，采集已暂停，请完成验证"));
-      EXPECT_TRUE(shared->runPause.Resume(
-          answer(report, {shared->sessionCookies, shared->sessionToken})));
+      EXPECT_TRUE(
+          shared->runPause.Resume(answer(report, {shared->sessionCookies, shared->sessionToken})));
       EXPECT_TRUE(WaitUntil([&] { return !shared->runPause.IsPaused(); }));
     }
     EXPECT_TRUE(platform::WaitForThread(shared->workerThreadHandle, 60s));
@@ -146,8 +145,8 @@ TEST_F(RunPauseTest, AStopDuringTheWaitEndsTheRunAtOnceKeepingItsRows) {
   const auto form = Form(kKeywords, "3");
   const auto shared = SignedInState();
   engine::StartCollection(*shared, *form);
-  ASSERT_TRUE(WaitUntil(
-      [&] { return shared->LastRunReport().runState == state::RunState::Paused; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return shared->LastRunReport().runState == state::RunState::Paused; }));
   const int rows = form->超级列表框_采集宝贝.RowCount();
   EXPECT_GT(rows, 0);
   const auto asked = std::chrono::steady_clock::now();
