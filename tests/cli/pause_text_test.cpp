@@ -17,34 +17,23 @@ TEST(PauseText, NamesTheCauseAndThePageToOpen) {
     std::optional<std::filesystem::path> file;
     std::string expected;
   } cases[] = {
-      {"signed out",
-       state::AnswerKind::kSignedOut,
-       "",
-       "s.txt",
+      {"signed out", state::AnswerKind::kSignedOut, "", "s.txt",
        "paused at keyword 2 (T恤), page 3: the session is signed out; sign in again at "
        "http://pub.example:81/ and save the new cookies to \"s.txt\""},
-      {"signed out, a check page left from before",
-       state::AnswerKind::kSignedOut,
-       "https://pub.example/punish?x5secdata=old",
-       std::nullopt,
+      {"signed out, a check page left from before", state::AnswerKind::kSignedOut,
+       "https://pub.example/punish?x5secdata=old", std::nullopt,
        "paused at keyword 2 (T恤), page 3: the session is signed out; sign in again at "
        "http://pub.example:81/"},
-      {"check with its page",
-       state::AnswerKind::kCheckRequired,
-       "https://pub.example/punish?x5secdata=a1",
-       "s.txt",
+      {"check with its page", state::AnswerKind::kCheckRequired,
+       "https://pub.example/punish?x5secdata=a1", "s.txt",
        "paused at keyword 2 (T恤), page 3: the platform asks for a check; pass it at "
        "https://pub.example/punish?x5secdata=a1 and save the new cookies to \"s.txt\""},
-      {"check without a page (frequenctCheckFail)",
-       state::AnswerKind::kCheckRequired,
-       "",
+      {"check without a page (frequenctCheckFail)", state::AnswerKind::kCheckRequired, "",
        std::nullopt,
        "paused at keyword 2 (T恤), page 3: the platform asks for a check; pass it at "
        "http://pub.example:81/"},
-      {"a check page with control characters",
-       state::AnswerKind::kCheckRequired,
-       "https://x/\x1b]0;t\x07",
-       std::nullopt,
+      {"a check page with control characters", state::AnswerKind::kCheckRequired,
+       "https://x/\x1b]0;t\x07", std::nullopt,
        "paused at keyword 2 (T恤), page 3: the platform asks for a check; pass it at "
        "https://x/\\x1B]0;t\\x07"},
   };
