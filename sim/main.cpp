@@ -1,7 +1,7 @@
 // corvane-sim: the sandbox affiliate platform as a program of its own, for trying Corvane
 // (or curl, or a browser) against it. Serves until SIGINT or SIGTERM. Prints, on its second
 // line, a collector command line holding a session it signed in itself and a keyword, so
-// that it runs as pasted.
+// that it runs as pasted; with --session-file, on its third, how to renew that file.
 #include <pthread.h>
 #include <signal.h>
 
