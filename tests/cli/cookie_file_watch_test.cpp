@@ -27,7 +27,10 @@ TEST(CookieFileWatch, ASaveCountsOnceItSettled) {
   watch.Take();
   EXPECT_FALSE(watch.ChangedAndSettled());
 
+  // The same bytes saved again tell by the file's time alone, which moves in the kernel's
+  // clock ticks: the save is dated a second later, as a person's save would be.
   ASSERT_TRUE(platform::WriteWholeFile(file, "cookie2=b; _tb_token_=b"));
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + 1s);
   EXPECT_FALSE(watch.ChangedAndSettled());
   EXPECT_TRUE(watch.ChangedAndSettled());
   watch.Take();
