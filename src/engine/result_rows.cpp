@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/answer_class.h"
+#include "engine/page_record.h"
 #include "json/json_document.h"
 #include "text/cp936.h"
 
@@ -135,6 +136,8 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
   // is split again only when it changed.
   std::string filterText;
   std::optional<FilterKeywords> filter;
+  state::RunRecorder* const recorder = state.runRecorder.get();
+  PageRecord record;
   ui::ReportList::RowBatch rows = list.NewRowBatch();
   ResultRow cells(state::kResultListColumnCount);
   for (const int i : ItemPositions(pageList, itemCount)) {
@@ -146,7 +149,12 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
       filterText = std::move(current);
       filter.emplace(filterText);
     }
-    if (filter->Matches(title)) continue;
+    std::string itemKey;
+    if (recorder) itemKey = ItemKey(item);
+    if (filter->Matches(title) || (recorder && recorder->CollectedBefore(itemKey))) {
+      if (recorder) record.Dropped(std::move(title));
+      continue;
+    }
 
     // The other cells are read only for a row that is kept.
     for (int c = 0; c < state::kResultListColumnCount; ++c) {
@@ -158,8 +166,11 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     for (int m = 0; m < state::kResultColumnCount; ++m) {
       columns[m].push_back(cells[state::kMirroredColumns[m]]);
     }
+    if (recorder) record.Kept(std::move(itemKey), item.ToJson(), cells);
     rows.Add(cells);
   }
+  // The page is kept before the list shows it.
+  if (recorder) record.Hand(*recorder, state, form, answer);
   if (rows.empty()) return;
 
   const int count = static_cast<int>(rows.size());

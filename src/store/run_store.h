@@ -1,0 +1,108 @@
+// The run store: one SQLite file (data/corvane.db in the program directory) that keeps every
+// run (its form values, start and end, outcome, the page it reached), every kept row with the
+// item's JSON text, in list order, and each item's history across runs (known by its
+// auctionId, or by its link when it has none).
+//
+// Durability. WAL journal, one transaction per page. Commits run with synchronous=NORMAL (no
+// fsync of their own: a killed process loses nothing committed), and at most a second after
+// the last synced one a commit runs with synchronous=FULL, which syncs the journal and every
+// commit before it; the run's end is always synced. A power cut so loses at most the pages
+// of the last second and never leaves a corrupt file.
+//
+// One program at a time: the file is locked for as long as the store is open (exclusive
+// locking mode), so a second Corvane on the same folder fails to open it and runs without.
+//
+// Threading contract. Every operation is one step under the store's own lock.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/collection_run.h"
+#include "engine/run_form_values.h"
+#include "state/configuration.h"
+#include "state/run_recorder.h"
+#include "store/sqlite_connection.h"
+#include "ui/report_list.h"
+
+namespace corvane::store {
+
+// The store of a program directory: data/corvane.db.
+std::filesystem::path RunStoreFile(const state::Configuration& configuration);
+
+struct RunSummary {
+  long long id = 0;
+  std::string started;   // local time, "YYYY-MM-DD HH:MM:SS"
+  std::string ended;     // empty while the run has not ended
+  std::string outcome;   // running, stopped, finished, failed (finished with failed pages)
+  std::string keywords;  // the keyword box (CP936)
+  long long rows = 0;
+  long long pagesFailed = 0;
+  bool newOnly = false;
+  // Neither finished nor failed: the run can be continued.
+  bool Unfinished() const { return outcome == "running" || outcome == "stopped"; }
+};
+
+// A kept run, as far as it got: what a continued run starts from.
+struct StoredRun {
+  RunSummary summary;
+  engine::FormValues formValues;
+  std::vector<ui::ReportList::Row> rows;   // in list order, as the list showed them
+  std::vector<std::string> droppedTitles;  // seen titles of the items left out
+  engine::ResumePoint resumeAt;
+};
+
+// Test equipment: a store that fills up (SQLITE_FULL) once the file holds this many pages.
+struct StoreLimits {
+  long long maxPageCount = 0;  // 0: no limit of ours
+};
+
+class RunStore {
+ public:
+  // Opens the file, creating it and its folder when missing. Throws StoreError (the text says
+  // what went wrong) when the file cannot be made, is not a database, is another program's
+  // database, or is held by another Corvane; an existing file is never replaced.
+  explicit RunStore(const std::filesystem::path& file, StoreLimits limits = {});
+  ~RunStore();
+  RunStore(const RunStore&) = delete;
+  RunStore& operator=(const RunStore&) = delete;
+
+  const std::filesystem::path& File() const { return file_; }
+
+  // A new run with its form values; returns its id.
+  long long BeginRun(const engine::FormValues& values, bool newOnly);
+  // The run goes on: its outcome is "running" again until it ends.
+  void ContinueRun(long long run);
+  // One page in one transaction: the run's progress, the page's rows (from list position
+  // `firstPosition` on) and their items' history, the titles left out.
+  void KeepPage(long long run, const state::KeptPage& page, long long firstPosition);
+  void EndRun(long long run, const state::RunReport& report);
+
+  // The keys of the items that runs other than `run` collected before it.
+  std::unordered_set<std::string> ItemsCollectedBefore(long long run);
+  // The runs, oldest first.
+  std::vector<RunSummary> Runs();
+  std::optional<RunSummary> LatestRun();
+  std::optional<RunSummary> Summary(long long run);
+  StoredRun LoadRun(long long run);
+
+  // The item's history: the runs that collected it, in order (empty: never collected).
+  std::vector<long long> RunsOfItem(const std::string& itemKey);
+
+ private:
+  struct Statements;
+  void Prepare();
+  std::filesystem::path file_;
+  std::mutex mutex_;
+  std::unique_ptr<SqliteConnection> db_;
+  std::unique_ptr<Statements> statements_;
+  std::chrono::steady_clock::time_point lastSync_{};
+};
+
+}  // namespace corvane::store
