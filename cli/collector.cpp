@@ -1,13 +1,16 @@
 #include "cli/collector.h"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
 #include "cli/bounded_input.h"
 #include "cli/collector_inputs.h"
+#include "cli/collector_store.h"
 #include "cli/filter_list_fetch.h"
 #include "cli/input_text.h"
+#include "cli/kill_moment.h"
 #include "cli/message_text.h"
 #include "cli/row_stream.h"
 #include "cli/run_display.h"
@@ -20,6 +23,7 @@
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
+#include "store/run_restore.h"
 #include "web/cookie_text.h"
 
 namespace corvane::cli {
@@ -30,13 +34,14 @@ namespace {
 // progress line on stderr, rows on stdout, a stop signal stops it. Returns its last report.
 state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& watch,
                           RunDisplay& display, RowStream& stream, bool otherOutputs,
-                          const CollectorIo& io) {
+                          const std::function<void()>& showStoreProblem, const CollectorIo& io) {
   const auto onStdoutFailure = [&] {
     // A closed pipe (as with "| head") means the reader has had enough; without another
     // output there is nobody left to collect for.
     if (stream.ClosedPipe() || !otherOutputs) engine::StopCollection(state);
   };
   const auto show = [&] {
+    showStoreProblem();
     display.ShowStatusTexts(watch.TakeChanges());
     const bool clearFirst = display.OnTerminal() && io.outputOnTerminal && stream.HasNewRows();
     if (clearFirst) display.ClearProgress();
@@ -50,6 +55,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
   // The worker has published its end, its last step but one: the join is short.
   engine::JoinCollection(state);
   watch.Detach();
+  showStoreProblem();
   display.ShowStatusTexts(watch.TakeChanges());
   display.ClearProgress();
   if (!stream.WriteNewRows()) onStdoutFailure();
@@ -60,6 +66,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
 
 int RunCollector(const CollectorOptions& options, CollectorIo& io) {
   try {
+    if (options.history) return PrintRunHistory(ReadConfiguration(options), io);
     CollectorInputs inputs = ReadCollectorInputs(options, io);
     // The form outlives the shared state, whose destructor stops and joins a run still going.
     state::MainForm form;
@@ -84,6 +91,41 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       throw BadInput("the session cookies hold no _tb_token_ entry");
     }
 
+    // The run store, and the kept run that --resume continues.
+    const std::optional<KillMoment> killMoment = KillMomentFromEnvironment();
+    store::StoreLimits limits;
+    if (killMoment) ArmCommitKill(*killMoment, limits);
+    ui::Subscription killWatch;
+    std::shared_ptr<store::RunStore> runStore;
+    if (!options.noStore) runStore = OpenRunStore(state.configuration, limits, io.err);
+    std::optional<store::StoredRun> resumed;
+    if (options.resume) {
+      if (!runStore) return ExitWith(io.err, "--resume needs the run store", kExitFailed);
+      const std::optional<store::RunSummary> latest = runStore->LatestRun();
+      if (!latest || !latest->Unfinished()) {
+        throw BadInput(
+            "--resume: the latest run in " + Quoted(runStore->File()) +
+            (latest ? " ended (" + latest->outcome + "); nothing to continue" : " does not exist"));
+      }
+      resumed = runStore->LoadRun(latest->id);
+    }
+    std::shared_ptr<store::StoreRecorder> recorder;
+    std::mutex problemMutex;
+    std::optional<std::string> storeProblem;
+    if (runStore) {
+      recorder = std::make_shared<store::StoreRecorder>(runStore, [&](const std::string& text) {
+        std::lock_guard lock(problemMutex);
+        storeProblem = text;
+      });
+      recorder->SetNewOnly(options.newOnly);
+      state.runRecorder = recorder;
+      if (killMoment) {
+        state.runRecorder = ArmKillMoment(*killMoment, recorder, state, killWatch);
+      }
+    } else if (options.newOnly) {
+      io.err << "corvane-cli: --new-only: without the run store every item is collected\n";
+    }
+
     const auto started = RunDisplay::Clock::now();
     WaitLoop loop(io.signals);
     RunWatch watch(loop);
@@ -98,14 +140,28 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     }
 
     form.按钮_开始采集.SetClickHandler([&] { engine::StartCollection(state, form); });
-    form.按钮_开始采集.Click();
+    if (resumed) {
+      store::ContinueStoredRun(*resumed, *recorder, state, form);
+    } else {
+      form.按钮_开始采集.Click();
+    }
     if (!state.workerThreadHandle) {
       return ExitWith(io.err, "the collection could not be started", kExitFailed);
     }
     const bool otherOutputs = options.linksFile || options.csvFile;
-    const RunEnd end{WatchRun(state, loop, watch, display, stream, otherOutputs, io),
-                     loop.StopSignal(),
-                     std::chrono::duration<double>(RunDisplay::Clock::now() - started).count()};
+    // The store's one failure, told once, between the progress lines.
+    bool problemTold = false;
+    const auto showStoreProblem = [&] {
+      std::lock_guard lock(problemMutex);
+      if (problemTold || !storeProblem) return;
+      problemTold = true;
+      display.ClearProgress();
+      io.err << "corvane-cli: " << *storeProblem << "\n" << std::flush;
+    };
+    const RunEnd end{
+        WatchRun(state, loop, watch, display, stream, otherOutputs, showStoreProblem, io),
+        loop.StopSignal(),
+        std::chrono::duration<double>(RunDisplay::Clock::now() - started).count()};
     return FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
   } catch (const StoppedWhileReading& stopped) {
     return ExitWith(io.err,

@@ -101,7 +101,7 @@ struct RunStore::Statements {
   SqliteStatement progress, page, row, item, dropped;
 };
 
-RunStore::RunStore(const fs::path& file, StoreLimits limits) : file_(file) {
+RunStore::RunStore(const fs::path& file, StoreLimits limits) : file_(file), limits_(limits) {
   MakeFolder(file);
   db_ = std::make_unique<SqliteConnection>(file, true);
   // Another Corvane holding the file answers at once rather than after a wait.
@@ -180,6 +180,7 @@ void RunStore::KeepPage(long long run, const state::KeptPage& page, long long fi
     s.progress.Bind(5, static_cast<long long>(page.rows.size()))
         .Bind(6, page.failed ? 1LL : 0LL)
         .Run();
+    if (limits_.beforePageCommit) limits_.beforePageCommit();
     transaction.Commit();
   } catch (...) {
     if (sync) sqlite3_exec(db_->Handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);

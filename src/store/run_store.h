@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,9 +59,11 @@ struct StoredRun {
   engine::ResumePoint resumeAt;
 };
 
-// Test equipment: a store that fills up (SQLITE_FULL) once the file holds this many pages.
+// Test equipment: a store that fills up (SQLITE_FULL) once the file holds this many pages, as
+// on a full disk; a call inside each page's transaction, just before it commits.
 struct StoreLimits {
   long long maxPageCount = 0;  // 0: no limit of ours
+  std::function<void()> beforePageCommit{};
 };
 
 class RunStore {
@@ -99,6 +102,7 @@ class RunStore {
   struct Statements;
   void Prepare();
   std::filesystem::path file_;
+  StoreLimits limits_;
   std::mutex mutex_;
   std::unique_ptr<SqliteConnection> db_;
   std::unique_ptr<Statements> statements_;

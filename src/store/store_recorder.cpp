@@ -6,8 +6,7 @@ namespace corvane::store {
 
 std::string StoreProblemText(const std::filesystem::path& file, const std::string& doing,
                              const std::string& problem) {
-  return "the run store " + file.string() + ": " + doing + " failed (" + problem +
-         "); the run goes on without it";
+  return "the run store " + file.string() + ": " + doing + " failed (" + problem + ")";
 }
 
 StoreRecorder::StoreRecorder(std::shared_ptr<RunStore> store,
@@ -20,7 +19,8 @@ void StoreRecorder::Use(const char* doing, Step step) {
   try {
     step(*store_);
   } catch (const std::exception& failure) {
-    const std::string text = StoreProblemText(store_->File(), doing, failure.what());
+    const std::string text =
+        StoreProblemText(store_->File(), doing, failure.what()) + "; the run goes on without it";
     store_.reset();
     {
       std::lock_guard lock(problemMutex_);

@@ -1,0 +1,77 @@
+#include "cli/kill_moment.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace corvane::cli {
+
+namespace {
+
+[[noreturn]] void KillSelf() {
+  raise(SIGKILL);
+  std::abort();
+}
+
+// Ends the process once it has been called `count` times.
+auto Countdown(long long count) {
+  auto calls = std::make_shared<std::atomic<long long>>(0);
+  return [calls, count] {
+    if (++*calls == count) KillSelf();
+  };
+}
+
+class KillingRecorder : public state::RunRecorder {
+ public:
+  KillingRecorder(std::shared_ptr<state::RunRecorder> inner, long long count)
+      : inner_(std::move(inner)), countdown_(Countdown(count)) {}
+  void RunStarted(const state::RunStart& start) override { inner_->RunStarted(start); }
+  bool CollectedBefore(std::string_view itemKey) const override {
+    return inner_->CollectedBefore(itemKey);
+  }
+  void PageKept(const state::KeptPage& page) override {
+    inner_->PageKept(page);
+    countdown_();
+  }
+  void RunEnded(const state::RunReport& report) override { inner_->RunEnded(report); }
+
+ private:
+  std::shared_ptr<state::RunRecorder> inner_;
+  std::function<void()> countdown_;
+};
+
+}  // namespace
+
+std::optional<KillMoment> KillMomentFromEnvironment() {
+  const char* value = std::getenv("CORVANE_TEST_KILL_AT");
+  if (!value) return std::nullopt;
+  const std::string text = value;
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  KillMoment moment{text.substr(0, colon), std::atoll(text.c_str() + colon + 1)};
+  if (moment.count <= 0) return std::nullopt;
+  return moment;
+}
+
+void ArmCommitKill(const KillMoment& moment, store::StoreLimits& limits) {
+  if (moment.moment == "commit") limits.beforePageCommit = Countdown(moment.count);
+}
+
+std::shared_ptr<state::RunRecorder> ArmKillMoment(const KillMoment& moment,
+                                                  std::shared_ptr<state::RunRecorder> recorder,
+                                                  state::SharedState& state,
+                                                  ui::Subscription& watch) {
+  if (moment.moment == "kept" && recorder) {
+    return std::make_shared<KillingRecorder>(std::move(recorder), moment.count);
+  }
+  if (moment.moment == "keyword") {
+    const long long keyword = moment.count;
+    watch = state.RunReportChanged().Subscribe([keyword](const state::RunReport& report) {
+      if (report.keyword == keyword && report.page == 0 && !report.finished) KillSelf();
+    });
+  }
+  return recorder;
+}
+
+}  // namespace corvane::cli
