@@ -10,12 +10,12 @@
 #include "cli/collector_store.h"
 #include "cli/filter_list_fetch.h"
 #include "cli/input_text.h"
-#include "cli/kill_moment.h"
 #include "cli/message_text.h"
 #include "cli/row_stream.h"
 #include "cli/run_display.h"
 #include "cli/run_end.h"
 #include "cli/run_watch.h"
+#include "cli/store_test_hooks.h"
 #include "cli/wait_loop.h"
 #include "engine/collection_run.h"
 #include "sim/sandbox_configuration.h"
@@ -93,8 +93,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
 
     // The run store, and the kept run that --resume continues.
     const std::optional<KillMoment> killMoment = KillMomentFromEnvironment();
-    store::StoreLimits limits;
-    if (killMoment) ArmCommitKill(*killMoment, limits);
+    const store::StoreLimits limits = StoreTestLimits(killMoment);
     ui::Subscription killWatch;
     std::shared_ptr<store::RunStore> runStore;
     if (!options.noStore) runStore = OpenRunStore(state.configuration, limits, io.err);

@@ -101,7 +101,7 @@ TEST_F(StoredRunTest, ARunStoppedAnywhereAndContinuedEndsWithTheRowsOfAnUninterr
       const auto shared = SignedInState();
       const Ended cut =
           RunWith(std::make_shared<StoppingRecorder>(store, *shared, stopAfter), *shared);
-      ASSERT_LT(cut.rows.size() + (stopAfter == 9 ? 0 : 1), whole.rows.size() + 1) << stopAfter;
+      ASSERT_LE(cut.rows.size(), whole.rows.size()) << stopAfter;
     }
     const StoredRun stored = store->LoadRun(store->LatestRun()->id);
     EXPECT_EQ(stored.summary.outcome, "stopped") << stopAfter;

@@ -1,4 +1,4 @@
-#include "cli/kill_moment.h"
+#include "cli/store_test_hooks.h"
 
 #include <signal.h>
 
@@ -54,8 +54,13 @@ std::optional<KillMoment> KillMomentFromEnvironment() {
   return moment;
 }
 
-void ArmCommitKill(const KillMoment& moment, store::StoreLimits& limits) {
-  if (moment.moment == "commit") limits.beforePageCommit = Countdown(moment.count);
+store::StoreLimits StoreTestLimits(const std::optional<KillMoment>& moment) {
+  store::StoreLimits limits;
+  if (const char* pages = std::getenv("CORVANE_TEST_STORE_PAGES")) {
+    limits.maxPageCount = std::atoll(pages);
+  }
+  if (moment && moment->moment == "commit") limits.beforePageCommit = Countdown(moment->count);
+  return limits;
 }
 
 std::shared_ptr<state::RunRecorder> ArmKillMoment(const KillMoment& moment,
