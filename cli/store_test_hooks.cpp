@@ -30,10 +30,14 @@ class KillingRecorder : public state::RunRecorder {
   bool CollectedBefore(std::string_view itemKey) const override {
     return inner_->CollectedBefore(itemKey);
   }
-  void PageKept(const state::KeptPage& page) override {
-    inner_->PageKept(page);
-    countdown_();
+  // The kill comes once the page is kept, before its rows are shown.
+  void PageKept(state::KeptPage page, std::function<void()> show) override {
+    inner_->PageKept(std::move(page), [countdown = countdown_, show = std::move(show)] {
+      countdown();
+      show();
+    });
   }
+  void Flush() override { inner_->Flush(); }
   void RunEnded(const state::RunReport& report) override { inner_->RunEnded(report); }
 
  private:

@@ -203,6 +203,9 @@ void RunCollection(state::SharedState& state, state::MainForm& form, const Resum
     if (!report.stopped) ShowRowCount(form);
   }
   if (recorder) {
+    // The pages still being kept are shown before the run ends.
+    recorder->Flush();
+    ShowRowCount(form);
     state::RunReport ended = report;
     ended.rows = form.超级列表框_采集宝贝.RowCount();
     ended.runState = report.stopped ? state::RunState::Stopped : state::RunState::Finished;

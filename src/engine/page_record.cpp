@@ -23,19 +23,60 @@ void PageRecord::Kept(std::string itemKey, std::string itemJson, const ui::Repor
   page_.rows.push_back({std::move(itemKey), std::move(itemJson), cells});
 }
 
-void PageRecord::Hand(state::RunRecorder& recorder, const state::SharedState& state,
-                      const state::MainForm& form, const json::JsonDocument& answer) {
+namespace {
+
+// Appends the kept rows to the list and its mirrors, numbered on from the list's count of the
+// moment (a keyword filter may have removed rows since they were made).
+void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state,
+              state::MainForm& form) {
+  if (kept.empty()) return;
+  ui::ReportList& list = form.超级列表框_采集宝贝;
+  std::lock_guard lock(state.resultsMutex);
+  state::ResultColumns& columns = state.resultColumns;
+  const int firstNumber = list.RowCount() + 1;
+  if (static_cast<int>(columns[0].size()) != firstNumber - 1) SnapshotResultColumns(columns, list);
+  ui::ReportList::RowBatch rows = list.NewRowBatch();
+  ResultRow cells;
+  for (const state::KeptRow& row : kept) {
+    cells = row.cells;
+    cells[state::kColumnSequence] =
+        text::NumberText(firstNumber + static_cast<long long>(rows.size()));
+    for (int m = 0; m < state::kResultColumnCount; ++m) {
+      columns[m].push_back(cells[state::kMirroredColumns[m]]);
+    }
+    rows.Add(cells);
+  }
+  const int count = static_cast<int>(rows.size());
+  const int first = list.AppendRows(std::move(rows));
+  list.EnsureVisible(first + count - 1);
+}
+
+}  // namespace
+
+void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
+                      state::MainForm& form, const json::JsonDocument& answer) {
+  auto kept = std::make_shared<std::vector<state::KeptRow>>();
+  auto show = [kept, &state, &form] { ShowRows(*kept, state, form); };
   // An answer that says it is fine is read without writing it out as text again.
   const PageOutcome outcome = OutcomeOfKind(
       ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, {}, &answer}).kind);
-  if (state.stopSignal.IsSet() && outcome != PageOutcome::Answered) return;
+  if (state.stopSignal.IsSet() && outcome != PageOutcome::Answered) {
+    *kept = std::move(page_.rows);
+    state::KeptPage cut;
+    cut.cutShort = true;
+    recorder.PageKept(std::move(cut), std::move(show));
+    return;
+  }
   const state::RunReport report = state.LastRunReport();
   page_.keyword = report.keyword;
   page_.page = report.page;
   page_.lastPage = report.page == 1 ? PlanLastPage(state.totalPagesText, form) : report.lastPage;
   page_.failed = outcome != PageOutcome::Answered;
   page_.failedForSession = outcome == PageOutcome::FailedForSession;
-  recorder.PageKept(page_);
+  // The recorder keeps the page's rows; the list gets a copy of their cells.
+  kept->reserve(page_.rows.size());
+  for (const state::KeptRow& row : page_.rows) kept->push_back({{}, {}, row.cells});
+  recorder.PageKept(std::move(page_), std::move(show));
 }
 
 }  // namespace corvane::engine

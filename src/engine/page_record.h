@@ -26,10 +26,10 @@ class PageRecord {
   void Dropped(std::string title) { page_.droppedTitles.push_back(std::move(title)); }
   void Kept(std::string itemKey, std::string itemJson, const ui::ReportList::Row& cells);
   // Hands the page to the recorder, where it stands in the run (the published report), under
-  // state.resultsMutex. A page cut short by a stop is not handed over: a continued run asks
-  // it again.
-  void Hand(state::RunRecorder& recorder, const state::SharedState& state,
-            const state::MainForm& form, const json::JsonDocument& answer);
+  // state.resultsMutex; the recorder shows its kept rows once it has kept them. A page cut
+  // short by a stop is not kept (a continued run asks it again), only shown.
+  void Hand(state::RunRecorder& recorder, state::SharedState& state, state::MainForm& form,
+            const json::JsonDocument& answer);
 
  private:
   state::KeptPage page_;

@@ -161,16 +161,20 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
       if (c != state::kColumnTitle) cells[c] = CellText(item, state::kResultListColumns[c]);
     }
     cells[state::kColumnTitle] = std::move(title);
+    if (recorder) {
+      // The recorder numbers and shows the row once its page is kept.
+      record.Kept(std::move(itemKey), item.ToJson(), cells);
+      continue;
+    }
     cells[state::kColumnSequence] =
         text::NumberText(firstNumber + static_cast<long long>(rows.size()));
     for (int m = 0; m < state::kResultColumnCount; ++m) {
       columns[m].push_back(cells[state::kMirroredColumns[m]]);
     }
-    if (recorder) record.Kept(std::move(itemKey), item.ToJson(), cells);
     rows.Add(cells);
   }
-  // The page is kept before the list shows it.
-  if (recorder) record.Hand(*recorder, state, form, answer);
+  // A recorded page is kept before the list shows it.
+  if (recorder) return record.Hand(*recorder, state, form, answer);
   if (rows.empty()) return;
 
   const int count = static_cast<int>(rows.size());

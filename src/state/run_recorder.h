@@ -2,11 +2,12 @@
 // page as soon as its rows are decided (before the list shows them), and its end. A shared
 // state without a recorder runs exactly as before and pays nothing.
 //
-// Threading contract. RunStarted, PageKept and RunEnded are called by the run's worker, in
-// that order; PageKept and CollectedBefore while it holds SharedState::resultsMutex, so they
-// must not take that lock or wait for the UI thread.
+// Threading contract. RunStarted, PageKept, Flush and RunEnded are called by the run's worker,
+// in that order; PageKept and CollectedBefore while it holds SharedState::resultsMutex, so they
+// must not take that lock or wait for the UI thread. A page's `show` takes that lock itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,9 @@ struct KeptPage {
   long long lastPage = 0;  // the keyword's plan, fixed by page 1's answer
   bool failed = false;
   bool failedForSession = false;
+  // Cut short by a stop: its rows (if any came whole) are shown, but the page is not kept, so a
+  // continued run asks for it again.
+  bool cutShort = false;
   std::vector<KeptRow> rows;
   // Titles met for the first time on this page whose items were left out (a filter keyword,
   // or an item collected by an earlier run): they count as seen for the rest of the run.
@@ -47,7 +51,12 @@ class RunRecorder {
   virtual void RunStarted(const RunStart& start) = 0;
   // True for an item that an earlier run collected and this run leaves out.
   virtual bool CollectedBefore(std::string_view itemKey) const = 0;
-  virtual void PageKept(const KeptPage& page) = 0;
+  // Keeps the page, then calls `show`, which puts its rows into the list: pages in the order
+  // they came, each shown only once it is kept. Both may happen on a thread of the
+  // recorder's, after PageKept has returned, so the run asks for its next page meanwhile.
+  virtual void PageKept(KeptPage page, std::function<void()> show) = 0;
+  // Returns once every page handed over has been kept and shown.
+  virtual void Flush() = 0;
   virtual void RunEnded(const RunReport& report) = 0;
 };
 

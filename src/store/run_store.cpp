@@ -35,9 +35,8 @@ CREATE TABLE IF NOT EXISTS pages(
   failed INTEGER NOT NULL, failed_for_session INTEGER NOT NULL, row_count INTEGER NOT NULL,
   PRIMARY KEY(run, keyword, page)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS rows(
-  run INTEGER NOT NULL, position INTEGER NOT NULL, keyword INTEGER NOT NULL,
-  page INTEGER NOT NULL, item_key BLOB NOT NULL, item_json BLOB NOT NULL, cells BLOB NOT NULL,
-  PRIMARY KEY(run, position)) WITHOUT ROWID;
+  id INTEGER PRIMARY KEY, run INTEGER NOT NULL, keyword INTEGER NOT NULL,
+  page INTEGER NOT NULL, item_key BLOB NOT NULL, item_json BLOB NOT NULL, cells BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS dropped_titles(run INTEGER NOT NULL, title BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS dropped_titles_of_run ON dropped_titles(run);
 CREATE TABLE IF NOT EXISTS items(
@@ -92,7 +91,9 @@ struct RunStore::Statements {
                  "UPDATE runs SET keyword = ?2, page = ?3, last_page = ?4, row_count = "
                  "row_count + ?5, pages_failed = pages_failed + ?6 WHERE id = ?1"),
         page(db, "INSERT OR REPLACE INTO pages VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-        row(db, "INSERT OR REPLACE INTO rows VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+        // A row's id is its run and its list position, so a run's rows are one range of the
+        // table, in order, with no index beside it.
+        row(db, "INSERT OR REPLACE INTO rows VALUES ((?1 << 32) + ?2, ?1, ?3, ?4, ?5, ?6, ?7)"),
         item(db,
              "INSERT INTO items VALUES (?1, ?2, ?2, datetime('now'), datetime('now')) "
              "ON CONFLICT(item_key) DO UPDATE SET last_run = max(last_run, excluded.last_run), "
@@ -121,6 +122,10 @@ RunStore::RunStore(const fs::path& file, StoreLimits limits) : file_(file), limi
   }
   db_->Execute("PRAGMA journal_mode = WAL");
   db_->Execute("PRAGMA synchronous = NORMAL");
+  // Checkpoints sync both files: one every 40 MB of journal (and one when the store closes)
+  // keeps them out of most pages' way.
+  db_->Execute("PRAGMA wal_autocheckpoint = 10000");
+  lastSync_ = std::chrono::steady_clock::now();
   if (limits.maxPageCount > 0) {
     db_->Execute(("PRAGMA max_page_count = " + std::to_string(limits.maxPageCount)).c_str());
   }
@@ -286,7 +291,9 @@ StoredRun RunStore::LoadRun(long long run) {
     while (values.Step()) stored.formValues.emplace_back(values.Bytes(0), values.Bytes(1));
   }
   {
-    SqliteStatement rows(*db_, "SELECT cells FROM rows WHERE run = ?1 ORDER BY position");
+    SqliteStatement rows(*db_,
+                         "SELECT cells FROM rows WHERE id BETWEEN (?1 << 32) AND (?1 << 32) + "
+                         "4294967295 ORDER BY id");
     rows.Bind(1, run);
     while (rows.Step()) stored.rows.push_back(SplitCells(rows.Bytes(0)));
   }

@@ -4,10 +4,11 @@
 // auctionId, or by its link when it has none).
 //
 // Durability. WAL journal, one transaction per page. Commits run with synchronous=NORMAL (no
-// fsync of their own: a killed process loses nothing committed), and at most a second after
-// the last synced one a commit runs with synchronous=FULL, which syncs the journal and every
-// commit before it; the run's end is always synced. A power cut so loses at most the pages
-// of the last second and never leaves a corrupt file.
+// fsync of their own: a killed process loses nothing committed), and once a second has passed
+// since the last sync a commit runs with synchronous=FULL, which syncs the journal and every
+// commit before it; the run's end is always synced. A power cut so loses
+// the pages committed since the last sync (those of the last second while pages keep coming)
+// and never leaves a corrupt file.
 //
 // One program at a time: the file is locked for as long as the store is open (exclusive
 // locking mode), so a second Corvane on the same folder fails to open it and runs without.

@@ -11,7 +11,45 @@ std::string StoreProblemText(const std::filesystem::path& file, const std::strin
 
 StoreRecorder::StoreRecorder(std::shared_ptr<RunStore> store,
                              std::function<void(const std::string&)> problem)
-    : store_(std::move(store)), problemCallback_(std::move(problem)) {}
+    : store_(std::move(store)),
+      problemCallback_(std::move(problem)),
+      writer_([this] { Write(); }) {}
+
+StoreRecorder::~StoreRecorder() {
+  {
+    std::lock_guard lock(queueMutex_);
+    ending_ = true;
+  }
+  queueChanged_.notify_all();
+  writer_.join();
+}
+
+void StoreRecorder::Write() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // ending, nothing left
+    Waiting next = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    if (!next.page.cutShort) {
+      Use("keeping a page", [&](RunStore& store) {
+        store.KeepPage(run_, next.page, nextPosition_);
+        nextPosition_ += static_cast<long long>(next.page.rows.size());
+      });
+    }
+    next.show();
+    lock.lock();
+    writing_ = false;
+    queueChanged_.notify_all();
+  }
+}
+
+void StoreRecorder::Flush() {
+  std::unique_lock lock(queueMutex_);
+  queueChanged_.wait(lock, [&] { return queue_.empty() && !writing_; });
+}
 
 template <typename Step>
 void StoreRecorder::Use(const char* doing, Step step) {
@@ -31,6 +69,8 @@ void StoreRecorder::Use(const char* doing, Step step) {
 }
 
 void StoreRecorder::RunStarted(const state::RunStart& start) {
+  // The writer may still be ending the previous run.
+  Flush();
   const long long continued = continued_.exchange(0);
   collectedBefore_.clear();
   nextPosition_ = 0;
@@ -58,15 +98,27 @@ bool StoreRecorder::CollectedBefore(std::string_view itemKey) const {
   return runNewOnly_ && collectedBefore_.contains(std::string(itemKey));
 }
 
-void StoreRecorder::PageKept(const state::KeptPage& page) {
-  Use("keeping a page", [&](RunStore& store) {
-    store.KeepPage(run_, page, nextPosition_);
-    nextPosition_ += static_cast<long long>(page.rows.size());
-  });
+void StoreRecorder::PageKept(state::KeptPage page, std::function<void()> show) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back({std::move(page), std::move(show)});
+  }
+  queueChanged_.notify_all();
 }
 
 void StoreRecorder::RunEnded(const state::RunReport& report) {
-  Use("ending the run", [&](RunStore& store) { store.EndRun(run_, report); });
+  // Written (and synced) by the writer after the pages before it; the run's end is published
+  // once it is on disk.
+  state::KeptPage end;
+  end.cutShort = true;
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back({std::move(end), [this, report] {
+                        Use("ending the run", [&](RunStore& store) { store.EndRun(run_, report); });
+                      }});
+  }
+  queueChanged_.notify_all();
+  Flush();
 }
 
 std::optional<std::string> StoreRecorder::Problem() const {

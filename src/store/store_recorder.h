@@ -1,6 +1,8 @@
 // The run's recorder on the run store: a new run (or the continued one) is begun in the store,
-// each page kept in one transaction before its rows are shown, the end written. When "only
-// new items" is on, the items that earlier runs collected are left out.
+// each page kept in one transaction and only then shown, the end written. The pages are kept
+// and shown in order by a writer thread of the recorder's, so the run asks for its next page
+// while the last one is written. When "only new items" is on, the items that earlier runs
+// collected are left out.
 //
 // The store never endangers a run: the first failure of the store (a full disk, say) is
 // reported once, through the problem callback, and the store is not used again; the run goes
@@ -11,11 +13,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "state/run_recorder.h"
@@ -29,6 +34,10 @@ class StoreRecorder : public state::RunRecorder {
   // runs on the worker and follows the observers' rules (records or posts, never blocks).
   StoreRecorder(std::shared_ptr<RunStore> store,
                 std::function<void(const std::string& utf8)> problem = {});
+  // Keeps and shows the pages still waiting, then ends the writer.
+  ~StoreRecorder() override;
+  StoreRecorder(const StoreRecorder&) = delete;
+  StoreRecorder& operator=(const StoreRecorder&) = delete;
 
   // For the runs that start from now on.
   void SetNewOnly(bool newOnly) { newOnly_ = newOnly; }
@@ -38,7 +47,8 @@ class StoreRecorder : public state::RunRecorder {
 
   void RunStarted(const state::RunStart& start) override;
   bool CollectedBefore(std::string_view itemKey) const override;
-  void PageKept(const state::KeptPage& page) override;
+  void PageKept(state::KeptPage page, std::function<void()> show) override;
+  void Flush() override;
   void RunEnded(const state::RunReport& report) override;
 
   // The failure that ended the store's use, if any (UTF-8).
@@ -51,7 +61,13 @@ class StoreRecorder : public state::RunRecorder {
   template <typename Step>
   void Use(const char* doing, Step step);
 
-  std::shared_ptr<RunStore> store_;
+  struct Waiting {
+    state::KeptPage page;
+    std::function<void()> show;
+  };
+  void Write();
+
+  std::shared_ptr<RunStore> store_;  // used by the run's worker, and by the writer meanwhile
   std::function<void(const std::string&)> problemCallback_;
   std::atomic<bool> newOnly_{false};
   std::atomic<long long> continued_{0};
@@ -61,6 +77,13 @@ class StoreRecorder : public state::RunRecorder {
   std::unordered_set<std::string> collectedBefore_;
   mutable std::mutex problemMutex_;
   std::optional<std::string> problem_;
+
+  std::mutex queueMutex_;
+  std::condition_variable queueChanged_;
+  std::deque<Waiting> queue_;  // guarded by queueMutex_
+  bool writing_ = false;       // a page taken from the queue is being kept and shown
+  bool ending_ = false;
+  std::thread writer_;
 };
 
 // The sentence a failure of the store is reported in: the file, what failed and SQLite's words.
