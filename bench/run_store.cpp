@@ -1,7 +1,10 @@
-// What the run store costs a run: the same collection of 50 keywords x 3 pages against the
-// in-process sandbox, with the store (one transaction per 40-row page, in a fresh file) and
-// without, alternately five times each; the fastest of each are compared. Also how long a page
+// What the run store costs a run: the same collection of about 100,000 rows (every page of
+// some 300 keywords) against the in-process sandbox, with the store (one transaction per
+// 40-row page, in a fresh file) and without, alternately three times each; the fastest of
+// each are compared. Also how long a page
 // waits from its hand-over to the store until it is kept and its rows are shown.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,12 @@
 namespace {
 
 using namespace corvane;
+
+double ProcessCpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
 using Clock = std::chrono::steady_clock;
 
 // Times each page from its hand-over to the recorder until its rows are shown (kept first).
@@ -35,15 +44,17 @@ class TimedRecorder : public store::StoreRecorder {
   std::vector<double> pageMs;  // written by the recorder's writer, read after the run
 };
 
+// Keywords whose catalogues together hold a little over 100,000 rows once the items that
+// recur under several keywords are left out (as bench_main_window's run).
 std::string Keywords() {
   const char* stems[] = {"连衣裙", "T恤",  "手机壳", "运动鞋", "面膜",
                          "口红",   "零食", "耳机",   "背包",   "茶叶"};
   std::string keywords;
-  int chosen = 0;
-  for (int k = 0; chosen < 50; ++k) {
+  std::size_t items = 0;
+  for (int k = 0; items < 123000; ++k) {
     const std::string keyword = std::string(stems[k % 10]) + std::to_string(k / 10);
-    if (sim::BuildKeywordItems(keyword)->items.size() <= 80) continue;
-    if (chosen++) keywords += "\r\n";
+    items += sim::BuildKeywordItems(keyword)->items.size();
+    if (k) keywords += "\r\n";
     keywords += text::Utf8ToCp936(keyword);
   }
   return keywords;
@@ -55,9 +66,9 @@ int main() {
   sim::SandboxServer sandbox;
   sandbox.Start();
   const std::string keywords = Keywords();
-  std::vector<double> with, without, pageMs;
+  std::vector<double> with, without, pageMs, cpuWith, cpuWithout;
   int rows = 0, pages = 0;
-  for (int round = 0; round < 10; ++round) {
+  for (int round = 0; round < 6; ++round) {
     const bool stored = round % 2 == 1;
     testing::TempDir dir;
     state::Configuration configuration;
@@ -75,17 +86,19 @@ int main() {
     }
     state::MainForm form;
     form.编辑框_过滤关键词.SetText("");
-    form.编辑框_页数.SetText("3");
+    form.编辑框_页数.SetText("20");
     for (ui::EditBox* box :
          {&form.编辑框_佣金比例, &form.编辑框_推广数小, &form.编辑框_价格小, &form.编辑框_价格大}) {
       box->SetText("");
     }
     form.编辑框_关键词.SetText(keywords);
+    const double cpuBefore = ProcessCpuSeconds();
     const auto began = Clock::now();
     engine::StartCollection(state, form);
     engine::JoinCollection(state);
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     (stored ? with : without).push_back(seconds);
+    (stored ? cpuWith : cpuWithout).push_back(ProcessCpuSeconds() - cpuBefore);
     rows = form.超级列表框_采集宝贝.RowCount();
     pages = state.LastRunReport().pagesRequested;
     if (recorder) {
@@ -99,8 +112,13 @@ int main() {
   const double fastestWith = *std::min_element(with.begin(), with.end());
   const double fastestWithout = *std::min_element(without.begin(), without.end());
   std::sort(pageMs.begin(), pageMs.end());
+  const double leastCpuWith = *std::min_element(cpuWith.begin(), cpuWith.end());
+  const double leastCpuWithout = *std::min_element(cpuWithout.begin(), cpuWithout.end());
+  std::printf("process CPU (sandbox included), least of 3: with the store %.3f s, without %.3f s, "
+              "ratio %.3f\n",
+              leastCpuWith, leastCpuWithout, leastCpuWith / leastCpuWithout);
   std::printf(
-      "collection run of %d pages, %d rows, fastest of 5: with the store %.3f s, "
+      "collection run of %d pages, %d rows, fastest of 3: with the store %.3f s, "
       "without %.3f s, ratio %.3f (goal <= 1.10)\n",
       pages, rows, fastestWith, fastestWithout, fastestWith / fastestWithout);
   std::printf(

@@ -26,7 +26,8 @@ CREATE TABLE IF NOT EXISTS runs(
   page INTEGER NOT NULL DEFAULT 0,
   last_page INTEGER NOT NULL DEFAULT 0,
   row_count INTEGER NOT NULL DEFAULT 0,
-  pages_failed INTEGER NOT NULL DEFAULT 0);
+  pages_failed INTEGER NOT NULL DEFAULT 0,
+  items_folded INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS run_form(
   run INTEGER NOT NULL, name TEXT NOT NULL, value BLOB NOT NULL,
   PRIMARY KEY(run, name)) WITHOUT ROWID;
@@ -39,6 +40,7 @@ CREATE TABLE IF NOT EXISTS rows(
   page INTEGER NOT NULL, item_key BLOB NOT NULL, item_json BLOB NOT NULL, cells BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS dropped_titles(run INTEGER NOT NULL, title BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS dropped_titles_of_run ON dropped_titles(run);
+CREATE TABLE IF NOT EXISTS row_keys(id INTEGER PRIMARY KEY, item_key BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS items(
   item_key BLOB PRIMARY KEY, first_run INTEGER NOT NULL, last_run INTEGER NOT NULL,
   first_seen TEXT NOT NULL, last_seen TEXT NOT NULL) WITHOUT ROWID;
@@ -94,10 +96,8 @@ struct RunStore::Statements {
         // A row's id is its run and its list position, so a run's rows are one range of the
         // table, in order, with no index beside it.
         row(db, "INSERT OR REPLACE INTO rows VALUES ((?1 << 32) + ?2, ?1, ?3, ?4, ?5, ?6, ?7)"),
-        item(db,
-             "INSERT INTO items VALUES (?1, ?2, ?2, datetime('now'), datetime('now')) "
-             "ON CONFLICT(item_key) DO UPDATE SET last_run = max(last_run, excluded.last_run), "
-             "last_seen = excluded.last_seen"),
+        // Appended in list order; the history of items is made from them at the run's end.
+        item(db, "INSERT OR REPLACE INTO row_keys VALUES ((?1 << 32) + ?2, ?3)"),
         dropped(db, "INSERT INTO dropped_titles VALUES (?1, ?2)") {}
   SqliteStatement progress, page, row, item, dropped;
 };
@@ -175,7 +175,7 @@ void RunStore::KeepPage(long long run, const state::KeptPage& page, long long fi
     for (const state::KeptRow& row : page.rows) {
       s.row.Bind(1, run).Bind(2, position++).Bind(3, page.keyword).Bind(4, page.page);
       s.row.Bind(5, row.itemKey).Bind(6, row.itemJson).Bind(7, JoinCells(row.cells)).Run();
-      s.item.Bind(1, row.itemKey).Bind(2, run).Run();
+      s.item.Bind(1, run).Bind(2, position - 1).Bind(3, row.itemKey).Run();
     }
     for (const std::string& title : page.droppedTitles) s.dropped.Bind(1, run).Bind(2, title).Run();
     s.page.Bind(1, run).Bind(2, page.keyword).Bind(3, page.page);
@@ -212,7 +212,10 @@ void RunStore::EndRun(long long run, const state::RunReport& report) {
   SqliteStatement statement(*db_,
                             "UPDATE runs SET ended = datetime('now'), outcome = ?2 WHERE id = ?1");
   try {
+    SqliteTransaction transaction(*db_);
     statement.Bind(1, run).BindText(2, outcome).Run();
+    FoldItems(run);
+    transaction.Commit();
   } catch (...) {
     sqlite3_exec(db_->Handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     throw;
@@ -221,8 +224,35 @@ void RunStore::EndRun(long long run, const state::RunReport& report) {
   lastSync_ = std::chrono::steady_clock::now();
 }
 
+void RunStore::FoldItems(long long run) {
+  // One sorted pass over the run's item keys: the history's tree is written in order, not at
+  // random places page by page.
+  SqliteStatement fold(
+      *db_,
+      "INSERT INTO items SELECT item_key, ?1, ?1, (SELECT started FROM runs WHERE id = ?1), "
+      "(SELECT ifnull(ended, datetime('now')) FROM runs WHERE id = ?1) FROM row_keys "
+      "WHERE id BETWEEN (?1 << 32) AND (?1 << 32) + 4294967295 ORDER BY item_key "
+      "ON CONFLICT(item_key) DO UPDATE SET first_run = min(first_run, excluded.first_run), "
+      "last_run = max(last_run, excluded.last_run), last_seen = excluded.last_seen");
+  fold.Bind(1, run).Run();
+  SqliteStatement folded(*db_, "UPDATE runs SET items_folded = 1 WHERE id = ?1");
+  folded.Bind(1, run).Run();
+}
+
 std::unordered_set<std::string> RunStore::ItemsCollectedBefore(long long run) {
   std::lock_guard lock(mutex_);
+  {
+    // Runs that never ended (killed, say) have their items made part of the history first.
+    std::vector<long long> unfolded;
+    SqliteStatement pending(*db_, "SELECT id FROM runs WHERE items_folded = 0 AND id < ?1");
+    pending.Bind(1, run);
+    while (pending.Step()) unfolded.push_back(pending.Integer(0));
+    if (!unfolded.empty()) {
+      SqliteTransaction transaction(*db_);
+      for (const long long earlier : unfolded) FoldItems(earlier);
+      transaction.Commit();
+    }
+  }
   std::unordered_set<std::string> keys;
   SqliteStatement statement(*db_, "SELECT item_key FROM items WHERE first_run < ?1");
   statement.Bind(1, run);
@@ -338,7 +368,7 @@ StoredRun RunStore::LoadRun(long long run) {
 std::vector<long long> RunStore::RunsOfItem(const std::string& itemKey) {
   std::lock_guard lock(mutex_);
   std::vector<long long> runs;
-  SqliteStatement statement(*db_, "SELECT DISTINCT run FROM rows WHERE item_key = ?1 ORDER BY run");
+  SqliteStatement statement(*db_, "SELECT DISTINCT id >> 32 FROM row_keys WHERE item_key = ?1 ORDER BY 1");
   statement.Bind(1, itemKey);
   while (statement.Step()) runs.push_back(statement.Integer(0));
   return runs;

@@ -88,7 +88,8 @@ class RunStore {
   void KeepPage(long long run, const state::KeptPage& page, long long firstPosition);
   void EndRun(long long run, const state::RunReport& report);
 
-  // The keys of the items that runs other than `run` collected before it.
+  // The keys of the items that runs before `run` collected (a run's items join the history
+  // when it ends, or here when it never ended).
   std::unordered_set<std::string> ItemsCollectedBefore(long long run);
   // The runs, oldest first.
   std::vector<RunSummary> Runs();
@@ -96,12 +97,13 @@ class RunStore {
   std::optional<RunSummary> Summary(long long run);
   StoredRun LoadRun(long long run);
 
-  // The item's history: the runs that collected it, in order (empty: never collected).
+  // The runs that kept the item, in order (empty: never collected).
   std::vector<long long> RunsOfItem(const std::string& itemKey);
 
  private:
   struct Statements;
-  void Prepare();
+  // Makes the run's kept items part of the history. Inside a transaction, under the lock.
+  void FoldItems(long long run);
   std::filesystem::path file_;
   StoreLimits limits_;
   std::mutex mutex_;
