@@ -34,12 +34,13 @@ using Clock = std::chrono::steady_clock;
 class TimedRecorder : public store::StoreRecorder {
  public:
   using StoreRecorder::StoreRecorder;
-  void PageKept(state::KeptPage page, std::function<void()> show) override {
+  void PageKept(state::KeptPage page, Show show) override {
     const auto began = Clock::now();
-    StoreRecorder::PageKept(std::move(page), [this, began, show = std::move(show)] {
-      show();
-      pageMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
-    });
+    StoreRecorder::PageKept(
+        std::move(page), [this, began, show = std::move(show)](const state::KeptPage& kept) {
+          show(kept);
+          pageMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+        });
   }
   std::vector<double> pageMs;  // written by the recorder's writer, read after the run
 };
@@ -114,9 +115,10 @@ int main() {
   std::sort(pageMs.begin(), pageMs.end());
   const double leastCpuWith = *std::min_element(cpuWith.begin(), cpuWith.end());
   const double leastCpuWithout = *std::min_element(cpuWithout.begin(), cpuWithout.end());
-  std::printf("process CPU (sandbox included), least of 3: with the store %.3f s, without %.3f s, "
-              "ratio %.3f\n",
-              leastCpuWith, leastCpuWithout, leastCpuWith / leastCpuWithout);
+  std::printf(
+      "process CPU (sandbox included), least of 3: with the store %.3f s, without %.3f s, "
+      "ratio %.3f\n",
+      leastCpuWith, leastCpuWithout, leastCpuWith / leastCpuWithout);
   std::printf(
       "collection run of %d pages, %d rows, fastest of 3: with the store %.3f s, "
       "without %.3f s, ratio %.3f (goal <= 1.10)\n",

@@ -31,11 +31,12 @@ class KillingRecorder : public state::RunRecorder {
     return inner_->CollectedBefore(itemKey);
   }
   // The kill comes once the page is kept, before its rows are shown.
-  void PageKept(state::KeptPage page, std::function<void()> show) override {
-    inner_->PageKept(std::move(page), [countdown = countdown_, show = std::move(show)] {
-      countdown();
-      show();
-    });
+  void PageKept(state::KeptPage page, Show show) override {
+    inner_->PageKept(std::move(page),
+                     [countdown = countdown_, show = std::move(show)](const state::KeptPage& kept) {
+                       countdown();
+                       show(kept);
+                     });
   }
   void Flush() override { inner_->Flush(); }
   void RunEnded(const state::RunReport& report) override { inner_->RunEnded(report); }

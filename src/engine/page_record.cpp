@@ -19,8 +19,8 @@ long long PlanLastPage(std::string_view totalPagesText, const state::MainForm& f
       1LL, std::min(text::ToInteger(totalPagesText), text::ToInteger(form.编辑框_页数.Text())));
 }
 
-void PageRecord::Kept(std::string itemKey, std::string itemJson, const ui::ReportList::Row& cells) {
-  page_.rows.push_back({std::move(itemKey), std::move(itemJson), cells});
+void PageRecord::Kept(std::string itemKey, std::string itemJson, ui::ReportList::Row cells) {
+  page_.rows.push_back({std::move(itemKey), std::move(itemJson), std::move(cells)});
 }
 
 namespace {
@@ -55,27 +55,19 @@ void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state
 
 void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
                       state::MainForm& form, const json::JsonDocument& answer) {
-  auto kept = std::make_shared<std::vector<state::KeptRow>>();
-  auto show = [kept, &state, &form] { ShowRows(*kept, state, form); };
+  auto show = [&state, &form](const state::KeptPage& page) { ShowRows(page.rows, state, form); };
   // An answer that says it is fine is read without writing it out as text again.
   const PageOutcome outcome = OutcomeOfKind(
       ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, {}, &answer}).kind);
-  if (state.stopSignal.IsSet() && outcome != PageOutcome::Answered) {
-    *kept = std::move(page_.rows);
-    state::KeptPage cut;
-    cut.cutShort = true;
-    recorder.PageKept(std::move(cut), std::move(show));
-    return;
+  page_.cutShort = state.stopSignal.IsSet() && outcome != PageOutcome::Answered;
+  if (!page_.cutShort) {
+    const state::RunReport report = state.LastRunReport();
+    page_.keyword = report.keyword;
+    page_.page = report.page;
+    page_.lastPage = report.page == 1 ? PlanLastPage(state.totalPagesText, form) : report.lastPage;
+    page_.failed = outcome != PageOutcome::Answered;
+    page_.failedForSession = outcome == PageOutcome::FailedForSession;
   }
-  const state::RunReport report = state.LastRunReport();
-  page_.keyword = report.keyword;
-  page_.page = report.page;
-  page_.lastPage = report.page == 1 ? PlanLastPage(state.totalPagesText, form) : report.lastPage;
-  page_.failed = outcome != PageOutcome::Answered;
-  page_.failedForSession = outcome == PageOutcome::FailedForSession;
-  // The recorder keeps the page's rows; the list gets a copy of their cells.
-  kept->reserve(page_.rows.size());
-  for (const state::KeptRow& row : page_.rows) kept->push_back({{}, {}, row.cells});
   recorder.PageKept(std::move(page_), std::move(show));
 }
 

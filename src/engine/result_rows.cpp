@@ -163,7 +163,7 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     cells[state::kColumnTitle] = std::move(title);
     if (recorder) {
       // The recorder numbers and shows the row once its page is kept.
-      record.Kept(std::move(itemKey), item.ToJson(), cells);
+      record.Kept(std::move(itemKey), item.ToJsonUtf8(), cells);
       continue;
     }
     cells[state::kColumnSequence] =

@@ -26,7 +26,7 @@ struct RunStart {
 
 struct KeptRow {
   std::string itemKey;   // the item's auctionId, or its link when it has none
-  std::string itemJson;  // the item's object in the answer, as JSON text
+  std::string itemJson;  // the item's object in the answer, as JSON text (UTF-8)
   ui::ReportList::Row cells;
 };
 
@@ -51,10 +51,11 @@ class RunRecorder {
   virtual void RunStarted(const RunStart& start) = 0;
   // True for an item that an earlier run collected and this run leaves out.
   virtual bool CollectedBefore(std::string_view itemKey) const = 0;
-  // Keeps the page, then calls `show`, which puts its rows into the list: pages in the order
-  // they came, each shown only once it is kept. Both may happen on a thread of the
+  // Keeps the page, then calls `show` with it, which puts its rows into the list: pages in
+  // the order they came, each shown only once it is kept. Both may happen on a thread of the
   // recorder's, after PageKept has returned, so the run asks for its next page meanwhile.
-  virtual void PageKept(KeptPage page, std::function<void()> show) = 0;
+  using Show = std::function<void(const KeptPage&)>;
+  virtual void PageKept(KeptPage page, Show show) = 0;
   // Returns once every page handed over has been kept and shown.
   virtual void Flush() = 0;
   virtual void RunEnded(const RunReport& report) = 0;

@@ -368,7 +368,8 @@ StoredRun RunStore::LoadRun(long long run) {
 std::vector<long long> RunStore::RunsOfItem(const std::string& itemKey) {
   std::lock_guard lock(mutex_);
   std::vector<long long> runs;
-  SqliteStatement statement(*db_, "SELECT DISTINCT id >> 32 FROM row_keys WHERE item_key = ?1 ORDER BY 1");
+  SqliteStatement statement(
+      *db_, "SELECT DISTINCT id >> 32 FROM row_keys WHERE item_key = ?1 ORDER BY 1");
   statement.Bind(1, itemKey);
   while (statement.Step()) runs.push_back(statement.Integer(0));
   return runs;

@@ -39,7 +39,7 @@ void StoreRecorder::Write() {
         nextPosition_ += static_cast<long long>(next.page.rows.size());
       });
     }
-    next.show();
+    next.show(next.page);
     lock.lock();
     writing_ = false;
     queueChanged_.notify_all();
@@ -98,7 +98,7 @@ bool StoreRecorder::CollectedBefore(std::string_view itemKey) const {
   return runNewOnly_ && collectedBefore_.contains(std::string(itemKey));
 }
 
-void StoreRecorder::PageKept(state::KeptPage page, std::function<void()> show) {
+void StoreRecorder::PageKept(state::KeptPage page, Show show) {
   {
     std::lock_guard lock(queueMutex_);
     queue_.push_back({std::move(page), std::move(show)});
@@ -113,7 +113,7 @@ void StoreRecorder::RunEnded(const state::RunReport& report) {
   end.cutShort = true;
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({std::move(end), [this, report] {
+    queue_.push_back({std::move(end), [this, report](const state::KeptPage&) {
                         Use("ending the run", [&](RunStore& store) { store.EndRun(run_, report); });
                       }});
   }

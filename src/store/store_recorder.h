@@ -47,7 +47,7 @@ class StoreRecorder : public state::RunRecorder {
 
   void RunStarted(const state::RunStart& start) override;
   bool CollectedBefore(std::string_view itemKey) const override;
-  void PageKept(state::KeptPage page, std::function<void()> show) override;
+  void PageKept(state::KeptPage page, Show show) override;
   void Flush() override;
   void RunEnded(const state::RunReport& report) override;
 
@@ -63,7 +63,7 @@ class StoreRecorder : public state::RunRecorder {
 
   struct Waiting {
     state::KeptPage page;
-    std::function<void()> show;
+    Show show;
   };
   void Write();
 

@@ -29,7 +29,7 @@ class StoppingRecorder : public StoreRecorder {
  public:
   StoppingRecorder(std::shared_ptr<RunStore> store, state::SharedState& state, int stopAfter)
       : StoreRecorder(std::move(store)), state_(state), stopAfter_(stopAfter) {}
-  void PageKept(state::KeptPage page, std::function<void()> show) override {
+  void PageKept(state::KeptPage page, Show show) override {
     StoreRecorder::PageKept(std::move(page), std::move(show));
     if (++kept_ == stopAfter_) engine::StopCollection(state_);
   }
