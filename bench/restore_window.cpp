@@ -40,7 +40,8 @@ void FillStore(const std::filesystem::path& file) {
       std::string json = "{\"auctionId\":" + id + ",\"title\":\"" + title + "\"";
       json.append(900, ' ');
       json += "}";
-      kept.rows.push_back({id, json,
+      kept.rows.push_back({id,
+                           json,
                            {"", title + id, "1234", "5678.90", "129.00", "25.80", "20",
                             "http://item.sandbox.localhost/item.htm?id=" + id}});
     }
@@ -75,8 +76,9 @@ int main(int argc, char* argv[]) {
   }
   std::sort(totalMs.begin(), totalMs.end());
   std::sort(loadMs.begin(), loadMs.end());
-  std::printf("continuing a run of %d rows into the window: median %.1f ms (goal < 1000 ms), "
-              "of which reading the store %.1f ms\n",
-              kRows, totalMs[2], loadMs[2]);
+  std::printf(
+      "continuing a run of %d rows into the window: median %.1f ms (goal < 1000 ms), "
+      "of which reading the store %.1f ms\n",
+      kRows, totalMs[2], loadMs[2]);
   return 0;
 }
