@@ -37,11 +37,11 @@ void FillStore(const std::filesystem::path& file) {
     kept.lastPage = kRows / kPerPage + 1;
     for (int i = 0; i < kPerPage; ++i) {
       const std::string id = std::to_string(520000000000LL + page * kPerPage + i);
-      std::string json = "{\"auctionId\":" + id + ",\"title\":\"" + title + "\"";
-      json.append(900, ' ');
-      json += "}";
+      kept.answerJson += "{\"auctionId\":" + id + ",\"title\":\"" + title + "\"";
+      kept.answerJson.append(900, ' ');
+      kept.answerJson += "},";
       kept.rows.push_back({id,
-                           json,
+                           i,
                            {"", title + id, "1234", "5678.90", "129.00", "25.80", "20",
                             "http://item.sandbox.localhost/item.htm?id=" + id}});
     }

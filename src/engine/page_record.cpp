@@ -19,8 +19,8 @@ long long PlanLastPage(std::string_view totalPagesText, const state::MainForm& f
       1LL, std::min(text::ToInteger(totalPagesText), text::ToInteger(form.编辑框_页数.Text())));
 }
 
-void PageRecord::Kept(std::string itemKey, std::string itemJson, ui::ReportList::Row cells) {
-  page_.rows.push_back({std::move(itemKey), std::move(itemJson), std::move(cells)});
+void PageRecord::Kept(std::string itemKey, int itemIndex, ui::ReportList::Row cells) {
+  page_.rows.push_back({std::move(itemKey), itemIndex, std::move(cells)});
 }
 
 namespace {
@@ -54,7 +54,8 @@ void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state
 }  // namespace
 
 void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
-                      state::MainForm& form, const json::JsonDocument& answer) {
+                      state::MainForm& form, const json::JsonDocument& answer,
+                      std::string_view answerUtf8) {
   auto show = [&state, &form](const state::KeptPage& page) { ShowRows(page.rows, state, form); };
   // An answer that says it is fine is read without writing it out as text again.
   const PageOutcome outcome = OutcomeOfKind(
@@ -67,6 +68,7 @@ void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
     page_.lastPage = report.page == 1 ? PlanLastPage(state.totalPagesText, form) : report.lastPage;
     page_.failed = outcome != PageOutcome::Answered;
     page_.failedForSession = outcome == PageOutcome::FailedForSession;
+    page_.answerJson = answerUtf8;
   }
   recorder.PageKept(std::move(page_), std::move(show));
 }

@@ -24,12 +24,13 @@ long long PlanLastPage(std::string_view totalPagesText, const state::MainForm& f
 class PageRecord {
  public:
   void Dropped(std::string title) { page_.droppedTitles.push_back(std::move(title)); }
-  void Kept(std::string itemKey, std::string itemJson, ui::ReportList::Row cells);
+  // A kept row of the item at `itemIndex` of the answer's data.pageList.
+  void Kept(std::string itemKey, int itemIndex, ui::ReportList::Row cells);
   // Hands the page to the recorder, where it stands in the run (the published report), under
   // state.resultsMutex; the recorder shows its kept rows once it has kept them. A page cut
   // short by a stop is not kept (a continued run asks it again), only shown.
   void Hand(state::RunRecorder& recorder, state::SharedState& state, state::MainForm& form,
-            const json::JsonDocument& answer);
+            const json::JsonDocument& answer, std::string_view answerUtf8);
 
  private:
   state::KeptPage page_;

@@ -117,7 +117,7 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
 }
 
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
-                      state::MainForm& form) {
+                      state::MainForm& form, std::string_view answerUtf8) {
   const json::JsonDocument data = answer.GetObject("data");
   const json::JsonDocument pageList = data.GetObject("pageList");
   const int itemCount = pageList.GetArrayLength();
@@ -163,7 +163,7 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     cells[state::kColumnTitle] = std::move(title);
     if (recorder) {
       // The recorder numbers and shows the row once its page is kept.
-      record.Kept(std::move(itemKey), item.ToJsonUtf8(), cells);
+      record.Kept(std::move(itemKey), i, cells);
       continue;
     }
     cells[state::kColumnSequence] =
@@ -174,7 +174,7 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     rows.Add(cells);
   }
   // A recorded page is kept before the list shows it.
-  if (recorder) return record.Hand(*recorder, state, form, answer);
+  if (recorder) return record.Hand(*recorder, state, form, answer, answerUtf8);
   if (rows.empty()) return;
 
   const int count = static_cast<int>(rows.size());

@@ -25,8 +25,8 @@ struct RunStart {
 };
 
 struct KeptRow {
-  std::string itemKey;   // the item's auctionId, or its link when it has none
-  std::string itemJson;  // the item's object in the answer, as JSON text (UTF-8)
+  std::string itemKey;  // the item's auctionId, or its link when it has none
+  int itemIndex = 0;    // the item's place in the answer's data.pageList
   ui::ReportList::Row cells;
 };
 
@@ -40,6 +40,9 @@ struct KeptPage {
   // continued run asks for it again.
   bool cutShort = false;
   std::vector<KeptRow> rows;
+  // The page's answer as it came (UTF-8 JSON): every field of every item, the kept ones at
+  // their rows' itemIndex.
+  std::string answerJson;
   // Titles met for the first time on this page whose items were left out (a filter keyword,
   // or an item collected by an earlier run): they count as seen for the rest of the run.
   std::vector<std::string> droppedTitles;

@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "json/json_document.h"
 #include "store/sqlite_statement.h"
 #include "store/sqlite_transaction.h"
+#include "text/charset.h"
 
 namespace corvane::store {
 
@@ -34,10 +36,11 @@ CREATE TABLE IF NOT EXISTS run_form(
 CREATE TABLE IF NOT EXISTS pages(
   run INTEGER NOT NULL, keyword INTEGER NOT NULL, page INTEGER NOT NULL,
   failed INTEGER NOT NULL, failed_for_session INTEGER NOT NULL, row_count INTEGER NOT NULL,
-  PRIMARY KEY(run, keyword, page)) WITHOUT ROWID;
+  answer BLOB NOT NULL, PRIMARY KEY(run, keyword, page));
 CREATE TABLE IF NOT EXISTS rows(
   id INTEGER PRIMARY KEY, run INTEGER NOT NULL, keyword INTEGER NOT NULL,
-  page INTEGER NOT NULL, item_key BLOB NOT NULL, item_json BLOB NOT NULL, cells BLOB NOT NULL);
+  page INTEGER NOT NULL, item_key BLOB NOT NULL, item_index INTEGER NOT NULL,
+  cells BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS dropped_titles(run INTEGER NOT NULL, title BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS dropped_titles_of_run ON dropped_titles(run);
 CREATE TABLE IF NOT EXISTS row_keys(id INTEGER PRIMARY KEY, item_key BLOB NOT NULL);
@@ -92,7 +95,7 @@ struct RunStore::Statements {
       : progress(db,
                  "UPDATE runs SET keyword = ?2, page = ?3, last_page = ?4, row_count = "
                  "row_count + ?5, pages_failed = pages_failed + ?6 WHERE id = ?1"),
-        page(db, "INSERT OR REPLACE INTO pages VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+        page(db, "INSERT OR REPLACE INTO pages VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
         // A row's id is its run and its list position, so a run's rows are one range of the
         // table, in order, with no index beside it.
         row(db, "INSERT OR REPLACE INTO rows VALUES ((?1 << 32) + ?2, ?1, ?3, ?4, ?5, ?6, ?7)"),
@@ -174,13 +177,14 @@ void RunStore::KeepPage(long long run, const state::KeptPage& page, long long fi
     long long position = firstPosition;
     for (const state::KeptRow& row : page.rows) {
       s.row.Bind(1, run).Bind(2, position++).Bind(3, page.keyword).Bind(4, page.page);
-      s.row.Bind(5, row.itemKey).Bind(6, row.itemJson).Bind(7, JoinCells(row.cells)).Run();
+      s.row.Bind(5, row.itemKey).Bind(6, static_cast<long long>(row.itemIndex));
+      s.row.Bind(7, JoinCells(row.cells)).Run();
       s.item.Bind(1, run).Bind(2, position - 1).Bind(3, row.itemKey).Run();
     }
     for (const std::string& title : page.droppedTitles) s.dropped.Bind(1, run).Bind(2, title).Run();
     s.page.Bind(1, run).Bind(2, page.keyword).Bind(3, page.page);
     s.page.Bind(4, page.failed ? 1LL : 0LL).Bind(5, page.failedForSession ? 1LL : 0LL);
-    s.page.Bind(6, static_cast<long long>(page.rows.size())).Run();
+    s.page.Bind(6, static_cast<long long>(page.rows.size())).Bind(7, page.answerJson).Run();
     s.progress.Bind(1, run).Bind(2, page.keyword).Bind(3, page.page).Bind(4, page.lastPage);
     s.progress.Bind(5, static_cast<long long>(page.rows.size()))
         .Bind(6, page.failed ? 1LL : 0LL)
@@ -363,6 +367,26 @@ StoredRun RunStore::LoadRun(long long run) {
     at.pagesFailedForSession = static_cast<int>(counts.Integer(2));
   }
   return stored;
+}
+
+std::string RunStore::ItemJson(long long run, long long position) {
+  std::string answer;
+  long long index = 0;
+  {
+    std::lock_guard lock(mutex_);
+    SqliteStatement statement(
+        *db_,
+        "SELECT pages.answer, rows.item_index FROM rows JOIN pages ON pages.run = rows.run AND "
+        "pages.keyword = rows.keyword AND pages.page = rows.page WHERE rows.id = (?1 << 32) + ?2");
+    statement.Bind(1, run).Bind(2, position);
+    if (!statement.Step()) return {};
+    answer = statement.Bytes(0);
+    index = statement.Integer(1);
+  }
+  json::JsonDocument page;
+  page.Parse(text::Utf8ToCp936(answer));
+  return text::Cp936ToUtf8(
+      page.GetObject("data").GetObject("pageList").GetArrayItem(static_cast<int>(index)).ToJson());
 }
 
 std::vector<long long> RunStore::RunsOfItem(const std::string& itemKey) {

@@ -1,7 +1,8 @@
 // The run store: one SQLite file (data/corvane.db in the program directory) that keeps every
-// run (its form values, start and end, outcome, the page it reached), every kept row with the
-// item's JSON text, in list order, and each item's history across runs (known by its
-// auctionId, or by its link when it has none).
+// run (its form values, start and end, outcome, the page it reached), each page's answer as it
+// came (every field of every item), every kept row (its cells and its item's place in its
+// page's answer), in list order, and each item's history across runs (known by its auctionId,
+// or by its link when it has none).
 //
 // Durability. WAL journal, one transaction per page. Commits run with synchronous=NORMAL (no
 // fsync of their own: a killed process loses nothing committed), and once a second has passed
@@ -96,6 +97,10 @@ class RunStore {
   std::optional<RunSummary> LatestRun();
   std::optional<RunSummary> Summary(long long run);
   StoredRun LoadRun(long long run);
+
+  // The JSON object (UTF-8) of the item of the run's row at list position `position`, read
+  // from its page's answer as it came; empty when there is no such row.
+  std::string ItemJson(long long run, long long position);
 
   // The runs that kept the item, in order (empty: never collected).
   std::vector<long long> RunsOfItem(const std::string& itemKey);

@@ -25,12 +25,17 @@ state::KeptPage Page(int keyword, long long page, long long lastPage, std::vecto
   kept.keyword = keyword;
   kept.page = page;
   kept.lastPage = lastPage;
-  for (const std::string& key : keys) {
+  // The answer holds an item before the kept ones that the page left out.
+  std::string list = "{\"auctionId\":1,\"title\":\"left out\"}";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    list += ",{\"auctionId\":" + key + ",\"title\":\"标题 " + key + "\"}";
     kept.rows.push_back(
         {key,
-         "{\"auctionId\":" + key + "}",
+         static_cast<int>(i + 1),
          {"0", "title " + key, "1", "2.00", "3.50", "4", "5.00", "http://i/" + key}});
   }
+  kept.answerJson = "{\"data\":{\"pageList\":[" + list + "]},\"ok\":true}";
   kept.droppedTitles = std::move(dropped);
   return kept;
 }
@@ -69,6 +74,10 @@ TEST_F(RunStoreTest, KeptPagesComeBackInOrderWithTheFormAndTheDroppedTitles) {
   EXPECT_EQ(stored.rows[2], odd.rows[0].cells);
   EXPECT_THAT(stored.droppedTitles, ElementsAre("gone"));
   EXPECT_EQ(stored.summary.rows, 3);
+  // Each row's item is read back, every field, from its page's answer as it came.
+  EXPECT_EQ(store.ItemJson(run, 1), "{\"auctionId\":6,\"title\":\"标题 6\"}");
+  EXPECT_EQ(store.ItemJson(run, 2), "{\"auctionId\":7,\"title\":\"标题 7\"}");
+  EXPECT_EQ(store.ItemJson(run, 3), "");
   EXPECT_EQ(stored.summary.outcome, "running");
   EXPECT_TRUE(stored.summary.Unfinished());
   EXPECT_TRUE(stored.summary.newOnly);

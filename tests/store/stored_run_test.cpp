@@ -114,6 +114,13 @@ TEST_F(StoredRunTest, ARunStoppedAnywhereAndContinuedEndsWithTheRowsOfAnUninterr
     EXPECT_EQ(store->Runs().size(), 1u);
     EXPECT_EQ(store->LoadRun(stored.summary.id).rows.size(), whole.rows.size()) << stopAfter;
     EXPECT_EQ(store->LatestRun()->outcome, "finished") << stopAfter;
+    // Every field the answer gave for a row's item is kept: its id and link among them.
+    for (const std::size_t position : {std::size_t{0}, whole.rows.size() - 1}) {
+      const std::string item = store->ItemJson(stored.summary.id, static_cast<long long>(position));
+      EXPECT_THAT(item, HasSubstr("\"auctionId\":")) << position;
+      EXPECT_THAT(item, HasSubstr("\"zkPrice\":")) << position;
+      EXPECT_THAT(item, HasSubstr(whole.rows[position][state::kColumnLink])) << position;
+    }
   }
 }
 
