@@ -77,8 +77,8 @@ class RunStoreWindowTest : public WindowTest {
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->objectName(), Q("continueRunQuestion"));
     EXPECT_EQ(question->text(), Q("上次采集未完成，是否继续？"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
-    QTest::mouseClick(question->button(button), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kWaitMs));
+    question->button(button)->click();
   }
 
   std::unique_ptr<qt::DesktopRunStore> runStore_;
