@@ -246,11 +246,6 @@ std::string JsonDocument::ToJson() const {
   return text::Utf8ToCp936(ScriptJson(RootValue(*engine_)));
 }
 
-std::string JsonDocument::ToJsonUtf8() const {
-  if (!engine_) return {};
-  return ScriptJson(RootValue(*engine_));
-}
-
 void JsonDocument::SetText(std::string_view path, std::string_view value) {
   if (auto* slot = PathSlot(engine_.get(), path)) {
     *slot = boost::json::string_view(text::Cp936ToUtf8(value));

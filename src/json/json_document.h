@@ -50,8 +50,6 @@ class JsonDocument {
   bool Parse(std::string_view text);
   // The whole document as compact JSON; empty text for an undefined root.
   std::string ToJson() const;
-  // The same as UTF-8, the JSON of the wire (no conversion to program text).
-  std::string ToJsonUtf8() const;
 
   // Stores the text as a string, whatever quotes, backslashes or line breaks it holds.
   void SetText(std::string_view path, std::string_view value);
