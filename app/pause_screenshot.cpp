@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -34,7 +35,9 @@ int main(int argc, char* argv[]) {
   sandbox.Start();
   state::Configuration configuration;
   sim::PointAtSandbox(configuration, sandbox);
-  configuration.programDirectory = std::filesystem::temp_directory_path();
+  // A program folder of its own, so no run store of an earlier start asks to be continued.
+  const QTemporaryDir folder;
+  configuration.programDirectory = folder.path().toStdString();
 
   int saved = 0;
   bool finished = false;
@@ -50,10 +53,10 @@ int main(int argc, char* argv[]) {
       if (*step == 0) {
         // The sandbox's sign-in form, filled in as a user does.
         ++*step;
-        page->runJavaScript(QStringLiteral(
-            "document.getElementById('username').value='张三';"
-            "document.getElementById('password').value='secret';"
-            "document.getElementById('login-form').submit();"));
+        page->runJavaScript(
+            QStringLiteral("document.getElementById('username').value='张三';"
+                           "document.getElementById('password').value='secret';"
+                           "document.getElementById('login-form').submit();"));
       } else if (*step == 1 && url.contains(QStringLiteral("/auction/merchandise"))) {
         ++*step;
         window.ConfirmButton()->click();

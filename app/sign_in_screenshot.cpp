@@ -1,6 +1,7 @@
 // corvane-sign-in-screenshot OUT.png: renders the sign-in window with the in-process sandbox's
 // sign-in page loaded and saves it as a PNG. scripts/screenshots runs it offscreen.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -25,7 +26,9 @@ int main(int argc, char* argv[]) {
   sandbox.Start();
   state::Configuration configuration;
   sim::PointAtSandbox(configuration, sandbox);
-  configuration.programDirectory = std::filesystem::temp_directory_path();
+  // A program folder of its own, so no run store of an earlier start asks to be continued.
+  const QTemporaryDir folder;
+  configuration.programDirectory = folder.path().toStdString();
 
   bool saved = false;
   qt::DesktopProgramHooks hooks;

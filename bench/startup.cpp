@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -128,7 +129,9 @@ int Child(const std::string& kind) {
   sandbox.Start();
   state::Configuration configuration;
   sim::PointAtSandbox(configuration, sandbox);
-  configuration.programDirectory = std::filesystem::temp_directory_path();
+  // A program folder of its own, so no run store of an earlier start asks to be continued.
+  const QTemporaryDir folder;
+  configuration.programDirectory = folder.path().toStdString();
   if (kind == "bare") {
     QWebEngineProfile profile;
     auto view = std::make_unique<QWebEngineView>();

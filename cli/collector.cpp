@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
 #include "cli/bounded_input.h"
 #include "cli/collector_inputs.h"
+#include "cli/collector_store.h"
 #include "cli/filter_list_fetch.h"
 #include "cli/input_text.h"
 #include "cli/message_text.h"
@@ -15,6 +17,7 @@
 #include "cli/run_end.h"
 #include "cli/run_pause_watch.h"
 #include "cli/run_watch.h"
+#include "cli/store_test_hooks.h"
 #include "cli/wait_loop.h"
 #include "engine/collection_run.h"
 #include "sim/sandbox_configuration.h"
@@ -22,6 +25,8 @@
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
+#include "store/run_restore.h"
+#include "web/cookie_text.h"
 
 namespace corvane::cli {
 
@@ -33,13 +38,15 @@ constexpr std::chrono::milliseconds kRedraw{100};
 // progress line on stderr, rows on stdout, a stop signal stops it. Returns its last report.
 state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& watch,
                           RunDisplay& display, RowStream& stream, RunPauseWatch& pauses,
-                          bool otherOutputs, const CollectorIo& io) {
+                          bool otherOutputs, const std::function<void()>& showStoreProblem,
+                          const CollectorIo& io) {
   const auto onStdoutFailure = [&] {
     // A closed pipe (as with "| head") means the reader has had enough; without another
     // output there is nobody left to collect for.
     if (stream.ClosedPipe() || !otherOutputs) engine::StopCollection(state);
   };
   const auto show = [&] {
+    showStoreProblem();
     display.ShowStatusTexts(watch.TakeChanges());
     const bool clearFirst = display.OnTerminal() && io.outputOnTerminal && stream.HasNewRows();
     if (clearFirst) display.ClearProgress();
@@ -57,6 +64,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
   // The worker has published its end, its last step but one: the join is short.
   engine::JoinCollection(state);
   watch.Detach();
+  showStoreProblem();
   display.ShowStatusTexts(watch.TakeChanges());
   display.ClearProgress();
   if (!stream.WriteNewRows()) onStdoutFailure();
@@ -67,6 +75,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
 
 int RunCollector(const CollectorOptions& options, CollectorIo& io) {
   try {
+    if (options.history) return PrintRunHistory(ReadConfiguration(options), io);
     CollectorInputs inputs = ReadCollectorInputs(options, io);
     // The form outlives the shared state, whose destructor stops and joins a run still going.
     state::MainForm form;
@@ -87,6 +96,40 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     }
     state.sessionCookies = inputs.cookies;
     state.sessionToken = SessionToken(inputs.cookies);
+
+    // The run store, and the kept run that --resume continues.
+    const std::optional<KillMoment> killMoment = KillMomentFromEnvironment();
+    const store::StoreLimits limits = StoreTestLimits(killMoment);
+    ui::Subscription killWatch;
+    std::shared_ptr<store::RunStore> runStore;
+    if (!options.noStore) runStore = OpenRunStore(state.configuration, limits, io.err);
+    std::optional<store::StoredRun> resumed;
+    if (options.resume) {
+      if (!runStore) return ExitWith(io.err, "--resume needs the run store", kExitFailed);
+      const std::optional<store::RunSummary> latest = runStore->LatestRun();
+      if (!latest || !latest->Unfinished()) {
+        throw BadInput(
+            "--resume: the latest run in " + Quoted(runStore->File()) +
+            (latest ? " ended (" + latest->outcome + "); nothing to continue" : " does not exist"));
+      }
+      resumed = runStore->LoadRun(latest->id);
+    }
+    std::shared_ptr<store::StoreRecorder> recorder;
+    std::mutex problemMutex;
+    std::optional<std::string> storeProblem;
+    if (runStore) {
+      recorder = std::make_shared<store::StoreRecorder>(runStore, [&](const std::string& text) {
+        std::lock_guard lock(problemMutex);
+        storeProblem = text;
+      });
+      recorder->SetNewOnly(options.newOnly);
+      state.runRecorder = recorder;
+      if (killMoment) {
+        state.runRecorder = ArmKillMoment(*killMoment, recorder, state, killWatch);
+      }
+    } else if (options.newOnly) {
+      io.err << "corvane-cli: --new-only: without the run store every item is collected\n";
+    }
 
     const auto started = RunDisplay::Clock::now();
     WaitLoop loop(io.signals);
@@ -109,15 +152,29 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     RunPauseWatch pauses(options, state.configuration, io);
 
     form.按钮_开始采集.SetClickHandler([&] { engine::StartCollection(state, form); });
-    form.按钮_开始采集.Click();
+    if (resumed) {
+      store::ContinueStoredRun(*resumed, *recorder, state, form);
+    } else {
+      form.按钮_开始采集.Click();
+    }
     if (!state.workerThreadHandle) {
       return ExitWith(io.err, "the collection could not be started", kExitFailed);
     }
     const bool otherOutputs = options.linksFile || options.csvFile;
-    const RunEnd end{WatchRun(state, loop, watch, display, stream, pauses, otherOutputs, io),
-                     loop.StopSignal(),
-                     std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
-                     pauses.StoppedFor()};
+    // The store's one failure, told once, between the progress lines.
+    bool problemTold = false;
+    const auto showStoreProblem = [&] {
+      std::lock_guard lock(problemMutex);
+      if (problemTold || !storeProblem) return;
+      problemTold = true;
+      display.ClearProgress();
+      io.err << "corvane-cli: " << *storeProblem << "\n" << std::flush;
+    };
+    const RunEnd end{
+        WatchRun(state, loop, watch, display, stream, pauses, otherOutputs, showStoreProblem, io),
+        loop.StopSignal(),
+        std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
+        pauses.StoppedFor()};
     return FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
   } catch (const StoppedWhileReading& stopped) {
     return ExitWith(io.err,

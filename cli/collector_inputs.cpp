@@ -120,7 +120,8 @@ std::string SessionCookieText(const std::string& pasted) {
   return joined;
 }
 
-// The environment's configuration with the options over it.
+}  // namespace
+
 state::Configuration ReadConfiguration(const CollectorOptions& options) {
   state::Configuration configuration;
   state::ApplyEnvironment(configuration);
@@ -145,6 +146,8 @@ state::Configuration ReadConfiguration(const CollectorOptions& options) {
   }
   return configuration;
 }
+
+namespace {
 
 void CheckFilterListFetch(const CollectorOptions& options,
                           const state::Configuration& configuration) {
@@ -223,7 +226,8 @@ CollectorInputs ReadCollectorInputs(const CollectorOptions& options, const Colle
   CollectorInputs inputs;
   inputs.configuration = ReadConfiguration(options);
   CheckFilterListFetch(options, inputs.configuration);
-  inputs.keywordText = KeywordText(options, io);
+  // A continued run brings its own keywords.
+  if (!options.resume) inputs.keywordText = KeywordText(options, io);
   if (options.cookies) {
     inputs.cookies = SessionCookieText(DecodeTextFile(*options.cookies, "the --cookies text"));
   }

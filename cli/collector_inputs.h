@@ -22,6 +22,10 @@ struct CollectorInputs {
   std::optional<std::string> filterText;  // CP936; unset: data/filtration.ini is read
 };
 
+// The environment's configuration with the options over it (the program directory checked to
+// exist).
+state::Configuration ReadConfiguration(const CollectorOptions& options);
+
 // Reads every input and checks every output without creating anything, so a refused output
 // costs no collected work. Standard input, for inputs given as "-", is `io.inFd` when set,
 // else `io.in` (may be null). Each input is read up to its cap (bounded_input.h); a stop signal

@@ -46,8 +46,14 @@ const char* const kUsage =
     "output:\n"
     "  --links FILE             the links, CP936, each followed by CR LF\n"
     "  --csv FILE               all columns with titles, UTF-8 with byte-order mark\n"
-    "  --program-dir DIR        where the keyword record and data/filtration.ini lie\n"
-    "                           (default: the directory of the executable)\n"
+    "  --program-dir DIR        where the keyword record, data/filtration.ini and the run\n"
+    "                           store data/corvane.db lie (default: the executable's folder)\n"
+    "run store (every page's rows are kept in data/corvane.db as they arrive):\n"
+    "  --resume                 continue the latest run where it stopped (killed, stopped,\n"
+    "                           cut off): its keywords and filters; give only a session\n"
+    "  --new-only               leave out the items that earlier runs collected\n"
+    "  --history                list the kept runs (start, keywords, rows, outcome) and end\n"
+    "  --no-store               keep this run in memory only\n"
     "  --quiet                  no progress, status texts or summary on stderr (a pause's\n"
     "                           line still comes)\n"
     "  -h, --help               this text\n"
@@ -152,12 +158,30 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   reader.Flag("-h,--help", options.help);
   reader.Flag("--version", options.version);
   reader.Flag("--fetch-filter-list", options.fetchFilterList);
+  reader.Flag("--no-store", options.noStore);
+  reader.Flag("--resume", options.resume);
+  reader.Flag("--new-only", options.newOnly);
+  reader.Flag("--history", options.history);
   reader.Read(arguments);  // OptionError is an std::invalid_argument
   if (options.help || options.version) return options;
+  if (options.noStore + options.resume + options.history > 1 ||
+      (options.newOnly && (options.noStore || options.history))) {
+    throw std::invalid_argument(
+        "give one of --no-store, --resume and --history (--new-only needs the store)");
+  }
+  if (options.history) return options;
+  if (options.resume) {
+    if (!options.keywords.empty() || options.keywordsFile || options.filter || options.filterFile ||
+        options.fetchFilterList || options.pages || options.minRate || options.minSales ||
+        options.minPrice || options.maxPrice || options.scope || options.shopLevel) {
+      throw std::invalid_argument(
+          "--resume continues with the kept run's keywords and filters: give none");
+    }
+  }
   if (options.keywordsFile && !options.keywords.empty()) {
     throw std::invalid_argument("give keywords either as arguments or with --keywords-file");
   }
-  if (!options.keywordsFile && options.keywords.empty()) {
+  if (!options.keywordsFile && options.keywords.empty() && !options.resume) {
     throw std::invalid_argument("no keywords: give KEYWORD... or --keywords-file (see --help)");
   }
   if (options.filter.has_value() + options.filterFile.has_value() + options.fetchFilterList > 1) {

@@ -36,7 +36,12 @@ struct CollectorOptions {
   std::optional<long long> intervalMs;
   std::optional<int> retries;
   std::optional<double> retryWaitSeconds;
-  bool quiet = false;  // no status lines, progress or summary on stderr
+  // The run store (data/corvane.db in the program directory).
+  bool noStore = false;  // keep the run in memory only
+  bool resume = false;   // continue the latest run, when it is unfinished
+  bool newOnly = false;  // leave out the items that earlier runs collected
+  bool history = false;  // list the kept runs and end
+  bool quiet = false;    // no status lines, progress or summary on stderr
   bool help = false;
   bool version = false;
 };

@@ -302,7 +302,8 @@ const std::vector<Item>& SharedPool() {
   return pool;
 }
 
-std::shared_ptr<const KeywordItems> BuildKeywordItems(std::string_view rawKeyword) {
+std::shared_ptr<const KeywordItems> BuildKeywordItems(std::string_view rawKeyword,
+                                                      std::size_t newItems) {
   auto result = std::make_shared<KeywordItems>();
   result->keyword = NormaliseKeyword(rawKeyword);
   const std::string& keyword = result->keyword;
@@ -326,7 +327,7 @@ std::shared_ptr<const KeywordItems> BuildKeywordItems(std::string_view rawKeywor
 
   // Own items; about 3 in 100 repeat an earlier own title from another shop.
   const std::size_t ownBegin = items.size();
-  for (std::size_t n = 0; items.size() < count; ++n) {
+  for (std::size_t n = 0; items.size() < count + newItems; ++n) {
     Item item;
     item.auctionId = 520000000000ULL + (HashBytes(std::to_string(n), seed) % 79000000000ULL);
     const std::size_t ownSoFar = items.size() - ownBegin;
@@ -352,15 +353,19 @@ std::shared_ptr<const KeywordItems> BuildKeywordItems(std::string_view rawKeywor
   return result;
 }
 
-std::shared_ptr<const KeywordItems> Catalogue::ItemsFor(std::string_view rawKeyword) {
-  const std::string keyword = NormaliseKeyword(rawKeyword);
+std::shared_ptr<const KeywordItems> Catalogue::ItemsFor(std::string_view rawKeyword,
+                                                        std::size_t newItems) {
+  const std::string normalised = NormaliseKeyword(rawKeyword);
+  // A changed catalogue is cached apart from the usual one.
+  const std::string keyword =
+      newItems == 0 ? normalised : normalised + '\n' + std::to_string(newItems);
   {
     std::lock_guard lock(mutex_);
     if (auto found = entries_.find(keyword); found != entries_.end()) return found->second;
   }
   // Built outside the lock: another thread may build the same list meanwhile, which only
   // costs time, since the lists are deterministic.
-  std::shared_ptr<const KeywordItems> built = BuildKeywordItems(keyword);
+  std::shared_ptr<const KeywordItems> built = BuildKeywordItems(normalised, newItems);
   std::lock_guard lock(mutex_);
   auto [entry, inserted] = entries_.emplace(keyword, built);
   if (!inserted) return entry->second;

@@ -72,8 +72,11 @@ struct KeywordItems {
 // text that is not UTF-8 read as CP936, and at most 256 bytes (cut on a character boundary).
 std::string NormaliseKeyword(std::string_view keyword);
 
-// Builds the items of a keyword (normalised first) from scratch. Deterministic.
-std::shared_ptr<const KeywordItems> BuildKeywordItems(std::string_view keyword);
+// Builds the items of a keyword (normalised first) from scratch. Deterministic. `newItems`
+// more items of its own follow the usual ones, as after the platform's catalogue changed;
+// every other item stays as it was.
+std::shared_ptr<const KeywordItems> BuildKeywordItems(std::string_view keyword,
+                                                      std::size_t newItems = 0);
 
 // The items of the shared pool. Every keyword's list holds some of them, and the first
 // kBestsellerCount under every keyword.
@@ -88,7 +91,7 @@ class Catalogue {
  public:
   explicit Catalogue(std::size_t maxBytes = std::size_t{64} << 20) : maxBytes_(maxBytes) {}
 
-  std::shared_ptr<const KeywordItems> ItemsFor(std::string_view keyword);
+  std::shared_ptr<const KeywordItems> ItemsFor(std::string_view keyword, std::size_t newItems = 0);
 
  private:
   std::size_t maxBytes_;

@@ -101,6 +101,10 @@ const std::vector<FaultSwitch>& FaultSwitches() {
        Number(&Faults::checkEvery, 1, 1000000)},
       {"--busy-every", "N", "answer every Nth search with 429 and Retry-After: 1",
        Number(&Faults::busyEvery, 1, 1000000)},
+      {"--new-items", "N",
+       "give every keyword N items more, as after the catalogue changed\n"
+       "(the other items stay as they are)",
+       Number(&Faults::newItems, 1, 1000)},
   };
   return table;
 }

@@ -40,6 +40,7 @@ struct Faults {
   int sessionLifetimeSeconds = 0;  // a session unused this long is signed out
   int checkEvery = 0;              // from a session's Nth search on, a check until it is passed
   int busyEvery = 0;               // every Nth search is answered 429 with Retry-After: 1
+  int newItems = 0;                // every keyword's list holds this many items more
 
   bool operator==(const Faults&) const = default;
 };

@@ -270,7 +270,8 @@ std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Re
                                                                const SearchFaults& hits,
                                                                const Faults& current,
                                                                httplib::Response& response) {
-  const std::shared_ptr<const KeywordItems> items = catalogue.ItemsFor(query.keyword);
+  const std::shared_ptr<const KeywordItems> items =
+      catalogue.ItemsFor(query.keyword, current.newItems);
   const std::string searchUrl =
       "/items/search.json?q=" + text::PercentEncode(items->keyword, [](unsigned char c) {
         return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';

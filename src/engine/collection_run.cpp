@@ -1,8 +1,11 @@
 #include "engine/collection_run.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/page_record.h"
 #include "engine/page_tries.h"
+#include "engine/run_form_values.h"
 #include "engine/search_query.h"
 #include "platform/files.h"
 #include "text/charset.h"
@@ -44,24 +47,26 @@ void CountPage(const AnswerClass& answer, bool stopping, state::RunReport& repor
   state::CountFailure(report.failures, answer.failure);
 }
 
-// The last page of a keyword's plan once page 1's answer is in: the smaller of the answer's
-// page count and the page box, and never less than page 1, which has been asked.
+// The last page of a keyword's plan once page 1's answer is in.
 long long LastPageOfPlan(state::SharedState& state, const state::MainForm& form) {
-  long long total;
+  std::string total;
   {
     std::lock_guard lock(state.resultsMutex);
-    total = text::ToInteger(state.totalPagesText);
+    total = state.totalPagesText;
   }
-  return std::max(1LL, std::min(total, text::ToInteger(form.编辑框_页数.Text())));
+  return PlanLastPage(total, form);
 }
 
-// The keyword's pages; false when the run was stopped on the way.
+// The keyword's pages from `firstPage` on (a later first page comes with its plan's
+// `knownLast`); false when the run was stopped on the way.
 bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedState& state,
-                   state::MainForm& form, state::RunReport& report, RunPauses& pauses) {
+                   state::MainForm& form, state::RunReport& report, RunPauses& pauses,
+                   long long firstPage, long long knownLast) {
   // Page 1 always; an empty page box means page 1 only.
   const bool onePage = form.编辑框_页数.Text().empty();
-  long long last = 1;
-  for (long long page = 1; page <= last; ++page) {
+  long long last = firstPage > 1 ? knownLast : 1;
+  if (firstPage > 1) report.lastPage = last;
+  for (long long page = firstPage; page <= last; ++page) {
     if (page > 1 && state.stopSignal.IsSet()) return false;
     report.page = page;
     Publish(state, form, report);
@@ -110,7 +115,10 @@ void JoinCollection(state::SharedState& state) {
   platform::JoinThread(state.workerThreadHandle);
 }
 
-void StartCollection(state::SharedState& state, state::MainForm& form, const WorkerThread& worker) {
+namespace {
+
+void LaunchCollection(state::SharedState& state, state::MainForm& form, const WorkerThread& worker,
+                      const std::optional<ResumePoint>& from) {
   form.按钮_开始采集.SetEnabled(false);
   // A click in the gap between the previous worker's enabling the button and its last status
   // text must not replace a live worker: it is at its last step, so this wait is short.
@@ -119,14 +127,15 @@ void StartCollection(state::SharedState& state, state::MainForm& form, const Wor
   state::RunReport starting;
   starting.runState = state::RunState::Running;
   state.SetRunReport(starting);
-  ClearSeenItems(state);
+  // A continued run keeps the seen titles its caller put back.
+  if (!from) ClearSeenItems(state);
   // A failed write of the keyword record does not stop the run.
   platform::WriteWholeFile(state.configuration.programDirectory / kKeywordFileName,
                            form.编辑框_关键词.Text());
   // The new handle replaces the previous run's, whose thread has ended.
   worker.Create(
-      [&state, &form](std::uintptr_t) -> std::uint32_t {
-        RunCollection(state, form);
+      [&state, &form, from](std::uintptr_t) -> std::uint32_t {
+        RunCollection(state, form, from ? &*from : nullptr);
         return 0;
       },
       0, state.workerThreadHandle, true, true);
@@ -139,21 +148,41 @@ void StartCollection(state::SharedState& state, state::MainForm& form, const Wor
   }
 }
 
-void RunCollection(state::SharedState& state, state::MainForm& form) {
-  {
+}  // namespace
+
+void StartCollection(state::SharedState& state, state::MainForm& form, const WorkerThread& worker) {
+  LaunchCollection(state, form, worker, std::nullopt);
+}
+
+void ResumeCollection(state::SharedState& state, state::MainForm& form, const ResumePoint& from,
+                      const WorkerThread& worker) {
+  LaunchCollection(state, form, worker, from);
+}
+
+void RunCollection(state::SharedState& state, state::MainForm& form, const ResumePoint* from) {
+  if (!from) {
     // The mirrors are emptied with the list, so they match it from the first moment.
     std::lock_guard lock(state.resultsMutex);
     form.超级列表框_采集宝贝.DeleteAllRows();
     for (auto& column : state.resultColumns) column.clear();
   }
+  state::RunRecorder* const recorder = state.runRecorder.get();
+  if (recorder) recorder->RunStarted({ReadFormValues(form), from != nullptr});
   const SearchScope scope = RunScope(form);
   const std::vector<std::string> keywords = SplitKeywords(form.编辑框_关键词.Text());
   RunPauses pauses(state.CurrentRunSettings());
   state::RunReport report;
   report.runState = state::RunState::Running;
   report.keywordCount = static_cast<int>(keywords.size());
+  if (from) {
+    report.pagesRequested = from->pagesRequested;
+    report.pagesFailed = from->pagesFailed;
+    report.pagesFailedForSession = from->pagesFailedForSession;
+  }
   Publish(state, form, report);
-  for (std::size_t i = 0; i < keywords.size() && !report.stopped; ++i) {
+  const std::size_t firstKeyword =
+      from ? static_cast<std::size_t>(std::max(from->keyword, 1) - 1) : 0;
+  for (std::size_t i = firstKeyword; i < keywords.size() && !report.stopped; ++i) {
     if (state.stopSignal.IsSet()) {
       report.stopped = true;
       break;
@@ -167,8 +196,20 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
         state::kStatusTask, T("正在采集[联盟采集]任务的第[") +
                                 text::NumberText(static_cast<long long>(i + 1)) + T("]个关键词：") +
                                 keywords[i]);
-    report.stopped = !SearchKeyword(keywords[i], scope, state, form, report, pauses);
+    const bool resumedKeyword = from && i == firstKeyword && from->page > 1;
+    report.stopped =
+        !SearchKeyword(keywords[i], scope, state, form, report, pauses,
+                       resumedKeyword ? from->page : 1, resumedKeyword ? from->lastPage : 0);
     if (!report.stopped) ShowRowCount(form);
+  }
+  if (recorder) {
+    // The pages still being kept are shown before the run ends.
+    recorder->Flush();
+    ShowRowCount(form);
+    state::RunReport ended = report;
+    ended.rows = form.超级列表框_采集宝贝.RowCount();
+    ended.runState = report.stopped ? state::RunState::Stopped : state::RunState::Finished;
+    recorder->RunEnded(ended);
   }
   form.按钮_开始采集.SetEnabled(true);
   form.状态条1.SetStatusText(state::kStatusTask,

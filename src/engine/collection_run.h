@@ -35,8 +35,27 @@ std::vector<std::string> SplitKeywords(std::string_view keywordText);
 void StartCollection(state::SharedState& state, state::MainForm& form,
                      const WorkerThread& worker = WorkerThread());
 
-// The worker's routine: every keyword, every page of its plan, until the run is stopped.
-void RunCollection(state::SharedState& state, state::MainForm& form);
+// Where a continued run takes up: the keyword (1-based) and its page that come after the last
+// kept page, the keyword's plan when that page is not its first, and what the run had counted.
+struct ResumePoint {
+  int keyword = 1;
+  long long page = 1;
+  long long lastPage = 0;
+  int pagesRequested = 0;
+  int pagesFailed = 0;
+  int pagesFailedForSession = 0;
+};
+
+// As StartCollection, for a run whose earlier rows the caller has put back into the list (and
+// the seen titles into the seen set, the column mirrors rebuilt): the list is not emptied,
+// the run's first request is the point's page.
+void ResumeCollection(state::SharedState& state, state::MainForm& form, const ResumePoint& from,
+                      const WorkerThread& worker = WorkerThread());
+
+// The worker's routine: every keyword, every page of its plan, until the run is stopped;
+// from `from` on when given.
+void RunCollection(state::SharedState& state, state::MainForm& form,
+                   const ResumePoint* from = nullptr);
 
 // Asks the current run to stop; any thread, returns at once. The worker stops at its next
 // check (between pages and keywords) and the transfer in flight is aborted; the rows

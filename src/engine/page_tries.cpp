@@ -74,7 +74,7 @@ AnswerClass AskPage(const std::function<SearchSettings()>& settings, RunPauses& 
     publish();
     if (!platform::WaitUnlessStopped(state.stopSignal, wait)) break;
   }
-  AppendAnswerRows(page.answer, state, form);
+  AppendAnswerRows(page.answer, state, form, page.answerUtf8);
   return page.answerClass;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/answer_class.h"
+#include "engine/page_record.h"
 #include "json/json_document.h"
 #include "text/cp936.h"
 
@@ -116,7 +117,7 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
 }
 
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
-                      state::MainForm& form) {
+                      state::MainForm& form, std::string_view answerUtf8) {
   const json::JsonDocument data = answer.GetObject("data");
   const json::JsonDocument pageList = data.GetObject("pageList");
   const int itemCount = pageList.GetArrayLength();
@@ -135,6 +136,8 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
   // is split again only when it changed.
   std::string filterText;
   std::optional<FilterKeywords> filter;
+  state::RunRecorder* const recorder = state.runRecorder.get();
+  PageRecord record;
   ui::ReportList::RowBatch rows = list.NewRowBatch();
   ResultRow cells(state::kResultListColumnCount);
   for (const int i : ItemPositions(pageList, itemCount)) {
@@ -146,13 +149,23 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
       filterText = std::move(current);
       filter.emplace(filterText);
     }
-    if (filter->Matches(title)) continue;
+    std::string itemKey;
+    if (recorder) itemKey = ItemKey(item);
+    if (filter->Matches(title) || (recorder && recorder->CollectedBefore(itemKey))) {
+      if (recorder) record.Dropped(std::move(title));
+      continue;
+    }
 
     // The other cells are read only for a row that is kept.
     for (int c = 0; c < state::kResultListColumnCount; ++c) {
       if (c != state::kColumnTitle) cells[c] = CellText(item, state::kResultListColumns[c]);
     }
     cells[state::kColumnTitle] = std::move(title);
+    if (recorder) {
+      // The recorder numbers and shows the row once its page is kept.
+      record.Kept(std::move(itemKey), i, cells);
+      continue;
+    }
     cells[state::kColumnSequence] =
         text::NumberText(firstNumber + static_cast<long long>(rows.size()));
     for (int m = 0; m < state::kResultColumnCount; ++m) {
@@ -160,6 +173,8 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     }
     rows.Add(cells);
   }
+  // A recorded page is kept before the list shows it.
+  if (recorder) return record.Hand(*recorder, state, form, answer, answerUtf8);
   if (rows.empty()) return;
 
   const int count = static_cast<int>(rows.size());

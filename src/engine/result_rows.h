@@ -60,8 +60,9 @@ PageOutcome OutcomeOfKind(state::AnswerKind kind);
 PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
                              state::MainForm& form);
 // The same for an answer already parsed (its page count included); the caller classifies it.
+// A run's recorder also gets the answer's text as it came (`answerUtf8`).
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
-                      state::MainForm& form);
+                      state::MainForm& form, std::string_view answerUtf8 = {});
 
 // Rebuilds the column mirrors from the list. The caller holds state.resultsMutex.
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list);

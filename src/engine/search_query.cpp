@@ -79,6 +79,7 @@ PageAnswer RequestPage(const SearchSettings& settings, state::SharedState& state
   // or a link is the platform's own text, not an escape.
   const std::string answerText = text::Utf8ToCp936(utf8);
   page.answer.Parse(answerText);
+  if (state.runRecorder) page.answerUtf8 = utf8;
   page.answerClass = ClassifyAnswer(
       AnswerFacts{page.request.failure, page.request.status, answerText, &page.answer});
   return page;

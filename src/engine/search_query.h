@@ -49,6 +49,8 @@ PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state
 struct PageAnswer {
   web::RequestReport request;
   json::JsonDocument answer;  // the body parsed (empty when it is no JSON)
+  // The body as it came (UTF-8), kept only for a run that has a recorder.
+  std::string answerUtf8;
   AnswerClass answerClass;
 };
 

@@ -13,6 +13,7 @@
 #include "state/configuration.h"
 #include "state/result_columns.h"
 #include "state/run_pause.h"
+#include "state/run_recorder.h"
 #include "state/run_report.h"
 #include "state/run_settings.h"
 #include "state/seen_item_set.h"
@@ -74,6 +75,10 @@ class SharedState {
   void SetRunReport(const RunReport& report);
   // Observers see the report just published; a reader may as well pull LastRunReport().
   ui::Observers<RunReport>& RunReportChanged() { return runReportChanged_; }
+
+  // Keeps each run beyond the process (the run store); none by default. Set by the program
+  // entry before the first run, read by the runs' workers.
+  std::shared_ptr<RunRecorder> runRecorder;
 
   // The worker of the latest run; joined before the next run replaces it, and before the
   // shared state goes (see engine::JoinCollection). Touched by the UI thread only.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,10 @@ TEST_F(RunPauseWindowTest, APausedRunEndsAsStoppedWhenTheUserDeclines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A program folder for each case: the stopped run stays unfinished in the run store, and
+    // the next start would first ask whether to continue it.
+    configuration_.programDirectory = dir_.Path() / std::to_string(&c - cases);
+    std::filesystem::create_directories(configuration_.programDirectory);
     outcome_ = {};
     sandbox_.SetFaults({.checkEvery = 4});
     qt::MainWindow* main = nullptr;

@@ -203,3 +203,29 @@ TEST(SearchQueryText, PagesAreCutFromTheFilteredList) {
 
 }  // namespace
 }  // namespace corvane::sim
+
+namespace corvane::sim {
+namespace {
+
+// A changed catalogue keeps every item of the usual one, unchanged, and adds items of new ids.
+TEST(CatalogueChange, NewItemsJoinTheUsualOnesWhichStayAsTheyAre) {
+  for (const char* keyword : {"连衣裙", "abc"}) {
+    const auto usual = BuildKeywordItems(keyword);
+    const auto changed = BuildKeywordItems(keyword, 7);
+    ASSERT_EQ(changed->items.size(), usual->items.size() + 7) << keyword;
+    std::map<std::uint64_t, std::string> changedJson;
+    for (std::size_t i = 0; i < changed->items.size(); ++i) {
+      changedJson[changed->items[i].auctionId] = changed->itemJson[i];
+    }
+    for (std::size_t i = 0; i < usual->items.size(); ++i) {
+      ASSERT_TRUE(changedJson.contains(usual->items[i].auctionId)) << keyword;
+      EXPECT_EQ(changedJson[usual->items[i].auctionId], usual->itemJson[i]) << keyword;
+    }
+    EXPECT_EQ(changedJson.size(), changed->items.size()) << keyword << ": ids stay distinct";
+  }
+  Catalogue catalogue;
+  EXPECT_NE(catalogue.ItemsFor("abc")->items.size(), catalogue.ItemsFor("abc", 3)->items.size());
+}
+
+}  // namespace
+}  // namespace corvane::sim

@@ -59,7 +59,8 @@ TEST(CommandLine, ReadsOptionsInBothForms) {
                                         "1800",
                                         "--check-every=30",
                                         "--busy-every",
-                                        "7"});
+                                        "7",
+                                        "--new-items=12"});
   ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
   const CommandLine& line = std::get<CommandLine>(parsed);
   EXPECT_EQ(line.options.port, 8080);
@@ -78,7 +79,8 @@ TEST(CommandLine, ReadsOptionsInBothForms) {
                         .keywords = {"T恤", "abc"},
                         .sessionLifetimeSeconds = 1800,
                         .checkEvery = 30,
-                        .busyEvery = 7};
+                        .busyEvery = 7,
+                        .newItems = 12};
   EXPECT_EQ(line.options.faults, expected);
   EXPECT_FALSE(line.help);
 
@@ -112,6 +114,7 @@ const std::vector<std::vector<std::string>> kBadOptions = {
     {"--session-lifetime", "0"},
     {"--check-every", "-3"},
     {"--busy-every", "1.5"},
+    {"--new-items", "0"},
     {"--", "--port", "1"},
 };
 
@@ -173,6 +176,8 @@ TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
             "                     check (rgv587_flag) until its page is passed; then again\n"
             "                     N searches later\n"
             "  --busy-every N     answer every Nth search with 429 and Retry-After: 1\n"
+            "  --new-items N      give every keyword N items more, as after the catalogue changed\n"
+            "                     (the other items stay as they are)\n"
             "  --session-file F   write the cookie text of a signed-in session to F\n"
             "  --help             show this text\n"
             "  --version          the program's version\n");

@@ -1,0 +1,76 @@
+#include "engine/page_record.h"
+
+#include <algorithm>
+
+#include "engine/answer_class.h"
+#include "engine/result_rows.h"
+#include "text/cp936.h"
+
+namespace corvane::engine {
+
+std::string ItemKey(const json::JsonDocument& item) {
+  std::string id = item.GetText("auctionId");
+  if (!id.empty()) return id;
+  return CellText(item, state::kResultListColumns[state::kColumnLink]);
+}
+
+long long PlanLastPage(std::string_view totalPagesText, const state::MainForm& form) {
+  return std::max(
+      1LL, std::min(text::ToInteger(totalPagesText), text::ToInteger(form.编辑框_页数.Text())));
+}
+
+void PageRecord::Kept(std::string itemKey, int itemIndex, ui::ReportList::Row cells) {
+  page_.rows.push_back({std::move(itemKey), itemIndex, std::move(cells)});
+}
+
+namespace {
+
+// Appends the kept rows to the list and its mirrors, numbered on from the list's count of the
+// moment (a keyword filter may have removed rows since they were made).
+void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state,
+              state::MainForm& form) {
+  if (kept.empty()) return;
+  ui::ReportList& list = form.超级列表框_采集宝贝;
+  std::lock_guard lock(state.resultsMutex);
+  state::ResultColumns& columns = state.resultColumns;
+  const int firstNumber = list.RowCount() + 1;
+  if (static_cast<int>(columns[0].size()) != firstNumber - 1) SnapshotResultColumns(columns, list);
+  ui::ReportList::RowBatch rows = list.NewRowBatch();
+  ResultRow cells;
+  for (const state::KeptRow& row : kept) {
+    cells = row.cells;
+    cells[state::kColumnSequence] =
+        text::NumberText(firstNumber + static_cast<long long>(rows.size()));
+    for (int m = 0; m < state::kResultColumnCount; ++m) {
+      columns[m].push_back(cells[state::kMirroredColumns[m]]);
+    }
+    rows.Add(cells);
+  }
+  const int count = static_cast<int>(rows.size());
+  const int first = list.AppendRows(std::move(rows));
+  list.EnsureVisible(first + count - 1);
+}
+
+}  // namespace
+
+void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
+                      state::MainForm& form, const json::JsonDocument& answer,
+                      std::string_view answerUtf8) {
+  auto show = [&state, &form](const state::KeptPage& page) { ShowRows(page.rows, state, form); };
+  // An answer that says it is fine is read without writing it out as text again.
+  const PageOutcome outcome = OutcomeOfKind(
+      ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, {}, &answer}).kind);
+  page_.cutShort = state.stopSignal.IsSet() && outcome != PageOutcome::Answered;
+  if (!page_.cutShort) {
+    const state::RunReport report = state.LastRunReport();
+    page_.keyword = report.keyword;
+    page_.page = report.page;
+    page_.lastPage = report.page == 1 ? PlanLastPage(state.totalPagesText, form) : report.lastPage;
+    page_.failed = outcome != PageOutcome::Answered;
+    page_.failedForSession = outcome == PageOutcome::FailedForSession;
+    page_.answerJson = answerUtf8;
+  }
+  recorder.PageKept(std::move(page_), std::move(show));
+}
+
+}  // namespace corvane::engine
