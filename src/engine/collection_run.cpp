@@ -24,12 +24,6 @@ SearchScope RunScope(const state::MainForm& form) {
   return SearchScope::ScopeAll;
 }
 
-void ShowRowCount(state::MainForm& form) {
-  form.状态条1.SetStatusText(
-      state::kStatusCount,
-      T("共采集到：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝"));
-}
-
 // Publishes the report with the list's row count of the moment.
 void Publish(state::SharedState& state, const state::MainForm& form, state::RunReport& report) {
   report.rows = form.超级列表框_采集宝贝.RowCount();
@@ -82,7 +76,8 @@ bool SearchKeyword(const std::string& keyword, SearchScope scope, state::SharedS
       report.lastPage = last;
     }
     Publish(state, form, report);
-    ShowRowCount(form);
+    // With a recorder the count is shown with each page's rows, once they are in the list.
+    if (!state.runRecorder) ShowRowCount(form);
     if (stopping) return false;
   }
   return true;
@@ -200,7 +195,7 @@ void RunCollection(state::SharedState& state, state::MainForm& form, const Resum
     report.stopped =
         !SearchKeyword(keywords[i], scope, state, form, report, pauses,
                        resumedKeyword ? from->page : 1, resumedKeyword ? from->lastPage : 0);
-    if (!report.stopped) ShowRowCount(form);
+    if (!report.stopped && !state.runRecorder) ShowRowCount(form);
   }
   if (recorder) {
     // The pages still being kept are shown before the run ends.

@@ -56,7 +56,10 @@ void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state
 void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
                       state::MainForm& form, const json::JsonDocument& answer,
                       std::string_view answerUtf8) {
-  auto show = [&state, &form](const state::KeptPage& page) { ShowRows(page.rows, state, form); };
+  auto show = [&state, &form](const state::KeptPage& page) {
+    ShowRows(page.rows, state, form);
+    ShowRowCount(form);
+  };
   // An answer that says it is fine is read without writing it out as text again.
   const PageOutcome outcome = OutcomeOfKind(
       ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, {}, &answer}).kind);

@@ -16,6 +16,8 @@ bool NeedsPerson(state::AnswerKind kind) {
 bool PauseForPerson(state::AnswerKind cause, state::SharedState& state, state::MainForm& form,
                     state::RunReport& report, const std::function<void()>& publish) {
   const std::string taskText = form.状态条1.PartText(state::kStatusTask);
+  // Every page collected so far is kept and shown before the person is asked.
+  if (state.runRecorder) state.runRecorder->Flush();
   // Marked before anyone learns of the pause, so a Resume made on being told is not lost.
   state.runPause.Begin();
   report.runState = state::RunState::Paused;

@@ -6,6 +6,7 @@
 #include "engine/answer_class.h"
 #include "engine/page_record.h"
 #include "json/json_document.h"
+#include "text/charset.h"
 #include "text/cp936.h"
 
 namespace corvane::engine {
@@ -188,6 +189,13 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     SnapshotResultColumns(columns, list);
   }
   list.EnsureVisible(first + count - 1);
+}
+
+void ShowRowCount(state::MainForm& form) {
+  form.状态条1.SetStatusText(state::kStatusCount,
+                             text::T("共采集到：") +
+                                 text::NumberText(form.超级列表框_采集宝贝.RowCount()) +
+                                 text::T("件宝贝"));
 }
 
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list) {

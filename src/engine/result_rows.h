@@ -64,6 +64,9 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
                       state::MainForm& form, std::string_view answerUtf8 = {});
 
+// Status part 1: "共采集到：N件宝贝", N the list's rows.
+void ShowRowCount(state::MainForm& form);
+
 // Rebuilds the column mirrors from the list. The caller holds state.resultsMutex.
 void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& list);
 
