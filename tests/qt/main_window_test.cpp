@@ -147,11 +147,15 @@ TEST_F(WindowTest, ResultListIsLaidOutAsAReport) {
   const char* titles[] = {"序号", "商品标题", "30天推广量", "30天支出佣金",
                           "单价", "佣金",     "佣金比率",   "链接"};
   const int widths[] = {50, 250, 100, 100, 60, 70, 90, 220};
-  ASSERT_EQ(view->model()->columnCount(), 8);
-  for (int column = 0; column < 8; ++column) {
+  // The eight columns are shown first; the later ones are kept but hidden until asked for.
+  ASSERT_EQ(view->model()->columnCount(), state::kResultListColumnCount);
+  for (int column = 0; column < state::kResultListColumnCount; ++column) {
+    EXPECT_EQ(view->isColumnHidden(column), column >= 8) << column;
+    if (column >= 8) continue;
     EXPECT_EQ(view->model()->headerData(column, Qt::Horizontal).toString(), Q(titles[column]));
     EXPECT_EQ(view->horizontalHeader()->sectionSize(column), widths[column]);
   }
+  EXPECT_FALSE(view->horizontalHeader()->isSortIndicatorShown());
   EXPECT_EQ(view->model()->rowCount(), 0);
   EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
