@@ -5,6 +5,9 @@
 //   login.sandbox.localhost:PORT  GET/POST /member/login.jhtml
 //   pub.sandbox.localhost:PORT    GET /items/search.json, /sandbox/callback, /
 //                                 GET /common/getUnionPubContextInfo.json (who is signed in)
+//                                 GET /common/adzone/newSelfAdzone2.json (site and ad zones)
+//                                 POST /common/adzone/selfAdzoneCreate.json (a new ad zone)
+//                                 GET /common/code/getAuctionCode.json (an item converted)
 //                                 GET/POST /punish (the check a person passes)
 //                                 (127.0.0.1:PORT and localhost:PORT count as this host)
 //   www.sandbox.localhost:PORT    GET /keywords/guolv.txt
@@ -73,6 +76,8 @@ class SandboxServer {
 
   // Requests of /items/search.json received so far, whatever their answer.
   std::uint64_t SearchRequestCount() const;
+  // Requests of the ad-zone and conversion services received so far.
+  std::uint64_t PromotionRequestCount() const;
 
  private:
   struct Impl;
