@@ -29,6 +29,12 @@ using text::T;
 
 const Pid kPid{"111", "222", "333"};
 
+ScriptedAnswer Body(std::string body) {
+  ScriptedAnswer answer;
+  answer.body = std::move(body);
+  return answer;
+}
+
 std::string Linked(const std::string& id) {
   return R"({"data":{"taoToken":"￥t)" + id + R"(￥","clickUrl":"https://s/t?e=)" + id +
          R"(","shortLinkUrl":"https://s/)" + id +
@@ -64,14 +70,23 @@ TEST_F(ScriptedConversionTest, OneExactRequestPerItemAndEachItemsOutcome) {
   Script([&](const std::string& id) -> ScriptedAnswer {
     const int time = ++asked[id];
     if (id == "2") {  // no link: named, not asked again
-      return {
-          R"({"data":{"type":"auction"},"info":{"message":"该商品不支持推广","ok":true},"ok":true})"};
+      return Body(
+          R"({"data":{"type":"auction"},"info":{"message":"该商品不支持推广","ok":true},"ok":true})");
     }
     if (id == "3")
-      return {R"({"data":null,"info":{"message":"推广位不存在","ok":false},"ok":false})"};
-    if (id == "4" && time == 1) return {"<html>被挤爆了</html>", "Retry-After: 0\r\n", true, 429};
-    if (id == "5") return {"", "", false};  // never answered
-    return {Linked(id)};
+      return Body(R"({"data":null,"info":{"message":"推广位不存在","ok":false},"ok":false})");
+    if (id == "4" && time == 1) {
+      ScriptedAnswer busy = Body("<html>被挤爆了</html>");
+      busy.headers = "Retry-After: 0\r\n";
+      busy.status = 429;
+      return busy;
+    }
+    if (id == "5") {  // never answered
+      ScriptedAnswer none;
+      none.sent = false;
+      return none;
+    }
+    return Body(Linked(id));
   });
   std::vector<std::size_t> reported;
   ConversionRunOptions options;
@@ -120,9 +135,9 @@ TEST_F(ScriptedConversionTest, ASignedOutSessionEndsTheRunUnlessAPersonSignsInAg
   Script([&](const std::string& id) -> ScriptedAnswer {
     if (id == "2" && sessionSeen.empty()) {
       sessionSeen = "asked";
-      return {R"({"data":null,"info":{"message":"nologin","ok":false},"ok":false})"};
+      return Body(R"({"data":null,"info":{"message":"nologin","ok":false},"ok":false})");
     }
-    return {Linked(id)};
+    return Body(Linked(id));
   });
   // Nobody to ask: the run ends at item 2, naming the cause; item 3 is never asked.
   ConversionReport report = Convert({"1", "2", "3"});
@@ -147,7 +162,7 @@ TEST_F(ScriptedConversionTest, ASignedOutSessionEndsTheRunUnlessAPersonSignsInAg
 }
 
 TEST_F(ScriptedConversionTest, AStopEndsTheRunAtOnceAndLeavesTheRestUnasked) {
-  Script([](const std::string& id) { return ScriptedAnswer{Linked(id)}; });
+  Script([](const std::string& id) { return Body(Linked(id)); });
   ConversionRunOptions options;
   // Paced slowly: the stop, given while the run waits for the second item's turn, must cut it.
   options.settings.requestInterval = std::chrono::seconds(30);
