@@ -9,6 +9,7 @@
 #include "cli/filter_list_fetch.h"
 #include "cli/input_text.h"
 #include "cli/message_text.h"
+#include "cli/promotion_step.h"
 #include "cli/row_stream.h"
 #include "cli/run_display.h"
 #include "cli/run_end.h"
@@ -61,6 +62,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
 int RunCollector(const CollectorOptions& options, CollectorIo& io) {
   try {
     CollectorInputs inputs = ReadCollectorInputs(options, io);
+    const std::string promotionTemplate = options.promote ? ReadPromotionTemplate(options, io) : "";
     // The form outlives the shared state, whose destructor stops and joins a run still going.
     state::MainForm form;
     FillForm(options, inputs, form);
@@ -89,7 +91,8 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     RunWatch watch(loop);
     watch.Attach(state, form);
     RunDisplay display(io, options.quiet, started);
-    RowStream stream(form.超级列表框_采集宝贝, io.out, RowsOnStandardOutput(options));
+    RowStream stream(form.超级列表框_采集宝贝, io.out, RowsOnStandardOutput(options),
+                     OutputColumns(options));
     if (options.fetchFilterList) {
       if (auto exitCode =
               FetchFilterList(state.configuration, form, loop, watch, display, io.err)) {
@@ -102,11 +105,21 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     if (!state.workerThreadHandle) {
       return ExitWith(io.err, "the collection could not be started", kExitFailed);
     }
-    const bool otherOutputs = options.linksFile || options.csvFile;
-    const RunEnd end{WatchRun(state, loop, watch, display, stream, otherOutputs, io),
-                     loop.StopSignal(),
+    const bool otherOutputs = options.linksFile || options.csvFile || options.promoFile;
+    // Rows to be converted are printed once they carry their links.
+    stream.SetHeld(options.promote);
+    const state::RunReport report = WatchRun(state, loop, watch, display, stream, otherOutputs, io);
+    PromotionEnd promotion;
+    if (options.promote && !loop.StopSignal()) {
+      promotion = PromoteCollectedRows(options, promotionTemplate, state, form, loop, io.err);
+    }
+    stream.SetHeld(false);
+    stream.WriteNewRows();
+    const RunEnd end{report, loop.StopSignal(),
                      std::chrono::duration<double>(RunDisplay::Clock::now() - started).count()};
-    return FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
+    const int exitCode = FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
+    if (exitCode != kExitFinished || promotion.exitCode == kExitFinished) return exitCode;
+    return ExitWith(io.err, promotion.reason, promotion.exitCode);
   } catch (const StoppedWhileReading& stopped) {
     return ExitWith(io.err,
                     "stopped by " + SignalName(stopped.signal) +

@@ -115,9 +115,12 @@ std::string_view NameOf(HostKind host) {
   }
 }
 
-// A member number of the session's own, as the platform gives each account one.
+// The member number of the session's account, as the platform gives each account one: the
+// same for every session of a user, so their ad zones (and PIDs) stay theirs.
 std::uint64_t MemberIdOf(const Session& session) {
-  return 100000000 + std::stoull(session.id.substr(0, 8), nullptr, 16) % 900000000;
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : session.userName) hash = (hash ^ c) * 0x100000001b3ULL;
+  return 100000000 + (hash ^ (hash >> 29)) % 900000000;
 }
 
 // A text the client sent as typed: UTF-8, or CP936 made UTF-8.
