@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     std::cout << CollectorCommand() << " --publisher-host " << server.PublisherHost()
               << " --cookies " << ShellQuoted(session.cookies) << " " << kExampleKeyword
               << std::endl;
+    // The session's ad zones, for --pid.
+    std::cout << "corvane-sim: ad zones (PID) of the session:";
+    for (const std::string& pid : server.AdZonePids("sandbox")) std::cout << " " << pid;
+    std::cout << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

@@ -117,10 +117,13 @@ std::string_view NameOf(HostKind host) {
 
 // The member number of the session's account, as the platform gives each account one: the
 // same for every session of a user, so their ad zones (and PIDs) stay theirs.
-std::uint64_t MemberIdOf(const Session& session) {
+std::uint64_t MemberIdOf(std::string_view userName) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : session.userName) hash = (hash ^ c) * 0x100000001b3ULL;
+  for (const unsigned char c : userName) hash = (hash ^ c) * 0x100000001b3ULL;
   return 100000000 + (hash ^ (hash >> 29)) % 900000000;
+}
+std::uint64_t MemberIdOf(const Session& session) {
+  return MemberIdOf(session.userName);
 }
 
 // A text the client sent as typed: UTF-8, or CP936 made UTF-8.
@@ -602,6 +605,16 @@ SandboxServer::Session SandboxServer::CreateSession() {
   return {"cookie2=" + session->id + "; _tb_token_=" + session->token +
               "; t=" + RenewalValue(*session, 0, 1),
           session->token};
+}
+
+std::vector<std::string> SandboxServer::AdZonePids(std::string_view userName) const {
+  const PublisherAccount account = impl_->adZones.Account(MemberIdOf(userName));
+  std::vector<std::string> pids;
+  for (const AdZone& zone : account.adZones) {
+    pids.push_back("mm_" + std::to_string(account.memberId) + "_" + std::to_string(account.siteId) +
+                   "_" + std::to_string(zone.id));
+  }
+  return pids;
 }
 
 void SandboxServer::SetFaults(const Faults& faults) {

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/faults.h"
 #include "sim/guarded_server.h"
@@ -70,6 +72,9 @@ class SandboxServer {
     std::string token;
   };
   Session CreateSession();
+  // The PIDs of the ad zones of `userName`'s account, "mm_<member>_<site>_<adzone>"; the
+  // sessions CreateSession makes are user "sandbox"'s.
+  std::vector<std::string> AdZonePids(std::string_view userName) const;
 
   void SetFaults(const Faults& faults);  // any thread, any time
   Faults CurrentFaults() const;

@@ -68,6 +68,12 @@ TEST_F(PromotionServicesTest, TheSignedInPublisherHasOneSiteWithTwoAdZonesAndCan
   EXPECT_EQ(site.at("siteid"), zones.at("id"));
   EXPECT_TRUE(site.at("memberid").is_int64());
   ASSERT_EQ(zones.at("sub").as_array().size(), 2u);
+  // What the standalone sandbox prints for --pid: the session user's ad zones.
+  const std::string prefix =
+      "mm_" + json::serialize(site.at("memberid")) + "_" + json::serialize(site.at("siteid")) + "_";
+  EXPECT_EQ(server_.AdZonePids("sandbox"),
+            (std::vector<std::string>{prefix + json::serialize(zones.at("sub").at(0).at("id")),
+                                      prefix + json::serialize(zones.at("sub").at(1).at("id"))}));
   // The same answer again: nothing depends on the clock.
   EXPECT_EQ(json::serialize(AdZones()), json::serialize(list));
 
