@@ -1,6 +1,7 @@
 // corvane, the desktop program: the sign-in window, then the main window on the session the
 // user confirmed. `--sandbox` starts the sandbox platform in-process and points every host at
-// it, so the program can be tried without an account.
+// it, so the program can be tried without an account; the sandbox's own switches (a session
+// that lapses, checks, busy answers, faults) then set how it behaves.
 #include <QApplication>
 #include <QStringList>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "options/option_reader.h"
 #include "options/value_checks.h"
 #include "qt/desktop_program.h"
+#include "sim/fault_switches.h"
 #include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 #include "state/configuration.h"
@@ -37,10 +39,13 @@ const char kUsage[] =
     "  --version                 the program's version\n"
     "The environment variables CORVANE_PUBLISHER_HOST, CORVANE_SIGN_IN_URL_BASE,\n"
     "CORVANE_SELLER_HOST, CORVANE_FILTER_LIST_URL and CORVANE_PROGRAM_DIR set the same values;\n"
-    "an option wins over the environment.\n";
+    "an option wins over the environment.\n"
+    "With --sandbox, the sandbox's switches set how it behaves (as corvane-sim's do), e.g.\n"
+    "  corvane --sandbox --session-lifetime 60 --check-every 20\n";
 
 struct Options {
   bool sandbox = false;
+  corvane::sim::Faults sandboxFaults;
   bool help = false;
   bool version = false;
   std::map<std::string, std::string> values;  // option name -> value
@@ -70,12 +75,16 @@ Options ParseOptions(int argc, char* argv[]) {
   value("--sign-in-url-base", IsSignInUrlBase, "http(s)://HOST[:PORT]");
   value("--filter-list-url", IsHttpUrl, "an http(s) URL");
   reader.Flag("--sandbox", options.sandbox);
+  corvane::sim::AddFaultSwitches(reader, options.sandboxFaults);
   reader.Flag("-h,--help", options.help);
   reader.Flag("--version", options.version);
   reader.LeaveTo([](const std::string& argument) {
     return argument.starts_with("-") && !argument.starts_with("--");
   });
   reader.Read(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.sandbox && options.sandboxFaults != corvane::sim::Faults{}) {
+    throw std::invalid_argument("the sandbox's switches need --sandbox");
+  }
   if (options.sandbox && !options.values.empty()) {
     throw std::invalid_argument("--sandbox chooses its own hosts; drop " +
                                 options.values.begin()->first);
@@ -95,7 +104,9 @@ int main(int argc, char* argv[]) {
     return kExitBadInput;
   }
   if (options.help || options.version) {
-    std::cout << (options.help ? std::string(kUsage) : "corvane " CORVANE_VERSION "\n");
+    std::cout << (options.help
+                      ? std::string(kUsage) + "\nThe sandbox's switches:\n" + sim::FaultSwitchHelp()
+                      : "corvane " CORVANE_VERSION "\n");
     return 0;
   }
 
@@ -127,7 +138,7 @@ int main(int argc, char* argv[]) {
   std::optional<sim::SandboxServer> sandbox;
   if (options.sandbox) {
     try {
-      sandbox.emplace();
+      sandbox.emplace(sim::SandboxOptions{.faults = options.sandboxFaults});
       sandbox->Start();
     } catch (const std::runtime_error& problem) {
       std::cerr << "corvane: the sandbox could not start: " << problem.what() << "\n";

@@ -133,7 +133,7 @@ state::Configuration ReadConfiguration(const CollectorOptions& options) {
   }
   if (options.publisherHost) configuration.publisherHost = *options.publisherHost;
   if (options.stallTimeoutSeconds) {
-    configuration.searchStallLimit =
+    configuration.runSettings.searchStallLimit =
         std::chrono::milliseconds(static_cast<long long>(*options.stallTimeoutSeconds * 1000));
   }
   state::RunSettings& run = configuration.runSettings;

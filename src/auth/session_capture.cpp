@@ -17,10 +17,19 @@ std::string ReadStoreCookies(const web::CookieStore& store, const std::string& h
   return web::MergeCookies(scriptVisible, withHttpOnly);
 }
 
-void CaptureSession(state::SharedState& state, const web::CookieStore& store) {
-  state.sessionCookies = ReadStoreCookies(store, state.configuration.publisherHost);
+state::Session ReadSession(const web::CookieStore& store,
+                           const state::Configuration& configuration) {
+  state::Session session;
+  session.cookies = ReadStoreCookies(store, configuration.publisherHost);
   // Not cut out up to the next ";": the token may be the last entry of the merged text.
-  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
+  session.token = web::CookieValue(session.cookies, "_tb_token_").value_or("");
+  return session;
+}
+
+void CaptureSession(state::SharedState& state, const web::CookieStore& store) {
+  state::Session session = ReadSession(store, state.configuration);
+  state.sessionCookies = std::move(session.cookies);
+  state.sessionToken = std::move(session.token);
 }
 
 }  // namespace corvane::auth

@@ -19,6 +19,11 @@ std::string SignInUrl(const state::Configuration& configuration);
 // Each answer is read whole, however long the session.
 std::string ReadStoreCookies(const web::CookieStore& store, const std::string& host);
 
+// The session the store holds for the publisher host: its cookies (ReadStoreCookies) and the
+// value of their _tb_token_ entry, wherever it stands (empty without one).
+state::Session ReadSession(const web::CookieStore& store,
+                           const state::Configuration& configuration);
+
 // The confirm button: SessionCookies becomes the store's cookies of the publisher host and
 // SessionToken the value of their _tb_token_ entry, wherever it stands (empty without one).
 // Runs on the UI thread before the main window exists, so no run reads them meanwhile.

@@ -148,7 +148,7 @@ void RunCollection(state::SharedState& state, state::MainForm& form) {
   }
   const SearchScope scope = RunScope(form);
   const std::vector<std::string> keywords = SplitKeywords(form.编辑框_关键词.Text());
-  RunPauses pauses(state.configuration.runSettings);
+  RunPauses pauses(state.CurrentRunSettings());
   state::RunReport report;
   report.runState = state::RunState::Running;
   report.keywordCount = static_cast<int>(keywords.size());

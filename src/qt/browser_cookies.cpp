@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QNetworkCookie>
+#include <QUrl>
 #include <QWebEngineCookieStore>
 
 namespace corvane::qt {
@@ -24,7 +25,36 @@ web::StoredCookie ToStoredCookie(const QNetworkCookie& cookie) {
   return stored;
 }
 
+QNetworkCookie ToNetworkCookie(const web::StoredCookie& stored) {
+  QNetworkCookie cookie(QByteArray::fromStdString(stored.name),
+                        QByteArray::fromStdString(stored.value));
+  // A host-only cookie is given no domain: the origin it is set for is its host.
+  if (stored.domain.starts_with('.')) cookie.setDomain(QString::fromStdString(stored.domain));
+  cookie.setPath(QString::fromStdString(stored.path));
+  if (stored.expiry) {
+    cookie.setExpirationDate(QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(stored.expiry->time_since_epoch())
+            .count()));
+  }
+  cookie.setSecure(stored.secure);
+  cookie.setHttpOnly(stored.httpOnly);
+  return cookie;
+}
+
 }  // namespace
+
+void SetBrowserCookies(QWebEngineCookieStore& browserCookies,
+                       const std::vector<web::StoredCookie>& cookies,
+                       const std::string& originUrl) {
+  const QUrl origin = QUrl::fromEncoded(QByteArray::fromStdString(originUrl));
+  // The browser takes a secure-only cookie only from a secure page of the host.
+  QUrl secureOrigin = origin;
+  secureOrigin.setScheme(QStringLiteral("https"));
+  secureOrigin.setPort(-1);
+  for (const web::StoredCookie& cookie : cookies) {
+    browserCookies.setCookie(ToNetworkCookie(cookie), cookie.secure ? secureOrigin : origin);
+  }
+}
 
 void FeedCookieStore(QWebEngineCookieStore& browserCookies, web::CookieStore& store,
                      QObject& context) {

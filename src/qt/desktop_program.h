@@ -2,9 +2,10 @@
 // state, the authorization window as the only window, the message loop, and the end.
 //
 // Closing the authorization window before confirming ends the program. Once the user has
-// confirmed, closing the main window ends it: the window stops and joins a run first, then
-// the hidden authorization window is destroyed and the shared state released, in that order,
-// on the UI thread.
+// confirmed, the authorization window comes back when a run waits for the user or the user
+// asks to sign in again (run_pause_window.h), and closing the main window ends the program: the
+// window stops and joins a run first, then the hidden authorization window is destroyed and the
+// shared state released, in that order, on the UI thread.
 #pragma once
 
 #include <functional>

@@ -16,7 +16,9 @@
 
 #include "engine/collection_run.h"
 #include "filters/filter_keyword_list.h"
+#include "qt/collect_menu.h"
 #include "qt/control_bindings.h"
+#include "qt/keep_alive.h"
 #include "qt/qt_text.h"
 #include "qt/range_bound_marks.h"
 #include "qt/result_cell_delegate.h"
@@ -153,8 +155,17 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(FromCp936(form_.caption));
   setFont(ProgramFont(12));
-  setFixedSize(kClientWidth, kClientHeight);
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("菜单栏"));
+  collectMenu_ = new CollectMenu(*menuBar_, state_, form_);
+  const int barHeight = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, kClientWidth, barHeight);
+  formArea_ = new QWidget(this);
+  formArea_->setObjectName(QStringLiteral("窗体区"));
+  formArea_->setGeometry(0, barHeight, kClientWidth, kClientHeight);
+  setFixedSize(kClientWidth, kClientHeight + barHeight);
   BuildControls();
+  keepAlive_ = new KeepAlive(state_, form_, this);
   form_.按钮_开始采集.SetClickHandler([this] { engine::StartCollection(state_, form_); });
   // A task of the fetch's download thread reaches the UI thread as a queued call, dropped if
   // the window is gone by then.
@@ -185,8 +196,9 @@ const char* MainWindow::VersionText() {
 
 void MainWindow::BuildControls() {
   auto& f = form_;
+  QWidget* const area = formArea_;
 
-  auto* filterBox = GroupBox(this, f.分组框_过滤, 0, 0, 272, 80);
+  auto* filterBox = GroupBox(area, f.分组框_过滤, 0, 0, 272, 80);
   auto* paidButton = Button(filterBox, f.按钮_支出过滤, 192, 48, 72, 24);
   auto* paidHigh = LineEdit(filterBox, f.编辑框_佣金过滤4, 112, 48, 72, 24);
   Label(filterBox, f.标签9, 88, 48, 16, 24);
@@ -198,12 +210,12 @@ void MainWindow::BuildControls() {
   MarkBadRangeBounds(commissionButton, commissionLow, commissionHigh);
   MarkBadRangeBounds(paidButton, paidLow, paidHigh);
 
-  auto* scopeBox = GroupBox(this, f.分组框1, 0, 88, 272, 48);
+  auto* scopeBox = GroupBox(area, f.分组框1, 0, 88, 272, 48);
   Radio(scopeBox, f.单选框_天猫, 208, 24, 48, 16);
   Radio(scopeBox, f.单选框_淘宝, 104, 24, 56, 16);
   Radio(scopeBox, f.单选框_所有的, 8, 24, 56, 16);
 
-  auto* searchBox = GroupBox(this, f.分组框2, 0, 144, 272, 136);
+  auto* searchBox = GroupBox(area, f.分组框2, 0, 144, 272, 136);
   DropDown(searchBox, f.组合框_店铺等级, 168, 64, 96, 20);
   Label(searchBox, f.标签5, 112, 64, 48, 24);
   Label(searchBox, f.标签8, 16, 24, 48, 24, Qt::AlignRight);
@@ -218,16 +230,16 @@ void MainWindow::BuildControls() {
   Label(searchBox, f.标签6, 152, 104, 16, 24);
   LineEdit(searchBox, f.编辑框_价格大, 176, 104, 88, 24);
 
-  auto* filterWordsBox = GroupBox(this, f.分组框3, 0, 288, 272, 152);
+  auto* filterWordsBox = GroupBox(area, f.分组框3, 0, 288, 272, 152);
   Button(filterWordsBox, f.按钮_在线获取, 144, 120, 72, 24);
   Button(filterWordsBox, f.按钮_关键词过滤, 32, 120, 72, 24);
   MultiLineEdit(filterWordsBox, f.编辑框_过滤关键词, 8, 16, 256, 96);
 
-  auto* keywordBox = GroupBox(this, f.分组框4, 0, 448, 272, 128);
+  auto* keywordBox = GroupBox(area, f.分组框4, 0, 448, 272, 128);
   MultiLineEdit(keywordBox, f.编辑框_关键词, 8, 16, 256, 104);
 
   auto& list = f.超级列表框_采集宝贝;
-  resultView_ = Place(new ResultTableView(this), list, 280, 0, 944, 608);
+  resultView_ = Place(new ResultTableView(area), list, 280, 0, 944, 608);
   resultModel_ = new ResultListModel(list, resultView_);
   // The view sorts through a proxy; the list keeps its own order.
   sortModel_ = new ResultSortModel(resultView_);
@@ -273,11 +285,11 @@ void MainWindow::BuildControls() {
   connect(resultModel_, &QAbstractItemModel::rowsInserted, resultView_, fitSequenceNumbers);
   connect(resultModel_, &QAbstractItemModel::modelReset, resultView_, fitSequenceNumbers);
 
-  Button(this, f.按钮_开始采集, 32, 584, 96, 24);
-  Button(this, f.按钮_导出网址, 136, 584, 96, 24);
+  Button(area, f.按钮_开始采集, 32, 584, 96, 24);
+  Button(area, f.按钮_导出网址, 136, 584, 96, 24);
 
   auto& statusModel = f.状态条1;
-  auto* statusBar = Place(new QWidget(this), statusModel, 0, kStatusBarTop, kClientWidth,
+  auto* statusBar = Place(new QWidget(area), statusModel, 0, kStatusBarTop, kClientWidth,
                           kClientHeight - kStatusBarTop);
   // Right edges 400 and 1150; the last part runs to the window's edge.
   const int edges[] = {0, 400, 1150, kClientWidth};

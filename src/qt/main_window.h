@@ -7,11 +7,16 @@
 // thread, the export asks with a Qt save dialog). The result list has a context menu and keys
 // (result_list_menu.h).
 //
+// Above the form lies a menu bar (its 采集 menu: collect_menu.h); the form's controls keep
+// their places and sizes in the area below it, and the window is taller by the bar. While the
+// window is open, an idle session is kept alive (keep_alive.h).
+//
 // Closing the window (close box or Esc) stops a run that is going and joins its worker before
 // the close completes, so nothing but the UI thread touches the form and the state afterwards;
 // destroying the window without closing it does the same.
 #pragma once
 
+#include <QMenuBar>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
@@ -23,6 +28,8 @@
 
 namespace corvane::qt {
 
+class CollectMenu;
+class KeepAlive;
 class ResultListHeader;
 class ResultListMenu;
 class ResultListModel;
@@ -43,8 +50,8 @@ class ResultTableView : public QTableView {
   int fittedDigits_ = 0;
 };
 
-// The window's client area: with the frame it was laid out for (window_frame.h) the outer
-// size is 1235 x 659.
+// The form's area: with the frame it was laid out for (window_frame.h) the outer size is
+// 1235 x 659. The window's client area is taller by the menu bar.
 inline constexpr int kClientWidth = 1235 - kFrameWidth;
 inline constexpr int kClientHeight = 659 - kFrameHeight;
 // The status bar lies below the result list and the buttons (their bottom edge is 608).
@@ -66,6 +73,11 @@ class MainWindow : public QWidget {
   ResultTableView* ResultView() const { return resultView_; }
   // The result list's context menu and keys.
   ResultListMenu* ResultMenu() const { return resultMenu_; }
+  // The menu bar above the form, its menu 采集 and the area the form's controls lie in.
+  QMenuBar* MenuBar() const { return menuBar_; }
+  CollectMenu& Collect() const { return *collectMenu_; }
+  QWidget* FormArea() const { return formArea_; }
+  KeepAlive& SessionKeepAlive() const { return *keepAlive_; }
 
   // The program's version text, shown in status part 2 (major and minor: the part is narrow).
   static const char* VersionText();
@@ -84,6 +96,10 @@ class MainWindow : public QWidget {
   ResultListHeader* resultHeader_ = nullptr;
   ResultTableView* resultView_ = nullptr;
   ResultListMenu* resultMenu_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  CollectMenu* collectMenu_ = nullptr;
+  QWidget* formArea_ = nullptr;
+  KeepAlive* keepAlive_ = nullptr;
   std::unique_ptr<filters::FilterButtons> filterButtons_;
 };
 

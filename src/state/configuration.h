@@ -20,11 +20,11 @@ struct Configuration {
   // The online filter keyword list: its URL, or its server's ("http://host[:port]"), which
   // then serves it at /keywords/guolv.txt. The list has no live server.
   std::string filterListUrl;
-  // A search answer that brings no byte for this long, or grows past this size, is abandoned
-  // as a failed page; a slow answer that keeps arriving is never cut off.
-  std::chrono::milliseconds searchStallLimit{60000};
+  // A search answer that grows past this size is abandoned as a failed page (its stall limit
+  // is one of the run settings).
   std::size_t maxAnswerBytes = std::size_t{16} << 20;
-  // Pacing and retries of the search requests.
+  // Pacing, retries and the stall limit of the search requests: where the settings the
+  // program starts with come from.
   RunSettings runSettings;
   // Where the keyword file and the filter keyword file lie.
   std::filesystem::path programDirectory = ExecutableDirectory();

@@ -16,6 +16,7 @@ namespace corvane::state {
 enum class RunState {
   NotStarted,  // no run has been started on this shared state
   Running,     // from the start button's click to the last status text
+  Paused,      // waiting for a person: signed out or a check (pausedFor says which)
   Stopped,     // ended by StopCollection before its last page
   Finished,    // ended after every keyword's plan
 };
@@ -55,6 +56,10 @@ struct RunReport {
   // The page being asked has been asked again this many times; the whole run's retries.
   int attempt = 0;
   int retries = 0;
+  // Why the run waits for a person (kSignedOut or kCheckRequired) while it is Paused; it stays
+  // set when the run is stopped during the wait, and is kNone again once the run resumes.
+  AnswerKind pausedFor = AnswerKind::kNone;
+  int pauses = 0;         // how often the run waited for a person and went on
   bool stopped = false;   // the run was stopped before its last page (runState Stopped)
   bool finished = false;  // the worker has written its last status text (Stopped or Finished)
 };

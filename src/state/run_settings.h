@@ -1,4 +1,6 @@
-// How a run paces its requests and asks a failed page again. Read once when a run starts.
+// How a run paces its requests, asks a failed page again and waits for a person, and how long
+// a search answer may go without a byte. Read once when a run starts, but for the stall limit,
+// which the web client reads for each request.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,16 @@ struct RunSettings {
   // The wait before the first retry; it doubles for each later one. An answer's Retry-After
   // replaces it.
   std::chrono::milliseconds retryWait{1000};
+  // A signed-out session or a check pauses the run at that page until a person hands it a
+  // fresh session (SharedState::runPause) or stops it; the page is then asked again. Off, such
+  // a page counts as failed and the run goes on. Only a program that can resume a run turns it
+  // on: a paused run with nobody to resume it would wait until stopped.
+  bool pauseForPerson = false;
+  // A search answer that brings no byte for this long is abandoned as a failed page; a slow
+  // answer that keeps arriving is never cut off.
+  std::chrono::milliseconds searchStallLimit{60000};
+
+  bool operator==(const RunSettings&) const = default;
 };
 
 }  // namespace corvane::state

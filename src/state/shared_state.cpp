@@ -5,13 +5,26 @@ namespace corvane::state {
 SharedState::SharedState(Configuration configuration,
                          std::shared_ptr<platform::HttpTransport> transport)
     : configuration(std::move(configuration)),
-      webClient(std::move(transport),
-                platform::TransferLimits{&stopSignal, this->configuration.searchStallLimit,
-                                         this->configuration.maxAnswerBytes}) {}
+      webClient(
+          std::move(transport),
+          platform::TransferLimits{&stopSignal, this->configuration.runSettings.searchStallLimit,
+                                   this->configuration.maxAnswerBytes},
+          [this] { return CurrentRunSettings().searchStallLimit; }),
+      runSettings_(this->configuration.runSettings) {}
 
 SharedState::~SharedState() {
   stopSignal.Set();
   platform::JoinThread(workerThreadHandle);
+}
+
+RunSettings SharedState::CurrentRunSettings() const {
+  std::lock_guard lock(settingsMutex_);
+  return runSettings_;
+}
+
+void SharedState::SetRunSettings(const RunSettings& settings) {
+  std::lock_guard lock(settingsMutex_);
+  runSettings_ = settings;
 }
 
 RunReport SharedState::LastRunReport() const {

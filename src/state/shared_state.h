@@ -12,7 +12,9 @@
 #include "platform/thread.h"
 #include "state/configuration.h"
 #include "state/result_columns.h"
+#include "state/run_pause.h"
 #include "state/run_report.h"
+#include "state/run_settings.h"
 #include "state/seen_item_set.h"
 #include "ui/observers.h"
 #include "web/web_client.h"
@@ -34,18 +36,28 @@ class SharedState {
   const Configuration configuration;
 
   // Written by the sign-in before the main window opens; during a run only its worker reads
-  // the token and rewrites the cookies (each answer's Set-Cookie pairs are merged in).
+  // the token and rewrites the cookies (each answer's Set-Cookie pairs are merged in). While
+  // the run is paused (runPause) its worker does not touch them, and it takes the session
+  // handed to Resume itself.
   std::string sessionCookies;
   std::string sessionToken;
 
   SeenItemSet seenItems;  // thread-safe on its own
 
+  // Where a run waits for a person (RunSettings::pauseForPerson); thread-safe.
+  RunPause runPause;
+
+  // The settings the next run starts with: the configuration's until changed (the window's
+  // settings dialog), kept for the program's life. Thread-safe.
+  RunSettings CurrentRunSettings() const;
+  void SetRunSettings(const RunSettings& settings);
+
   // Set to stop the current run: the worker checks it between pages and keywords, and the
   // search transfer in flight is aborted at once. Cleared when a run starts.
   platform::StopSignal stopSignal;
 
-  // Every request of this client is bounded by the configuration's stall and size limits
-  // and aborted by stopSignal.
+  // Every request of this client is bounded by the run settings' stall limit of the moment
+  // and the configuration's size limit, and aborted by stopSignal.
   const web::WebClient webClient;
 
   // Held while one answer's rows are appended and while a filter rebuilds the list,
@@ -68,6 +80,8 @@ class SharedState {
   platform::ThreadHandle workerThreadHandle;
 
  private:
+  mutable std::mutex settingsMutex_;
+  RunSettings runSettings_;
   mutable std::mutex reportMutex_;
   RunReport runReport_;
   ui::Observers<RunReport> runReportChanged_;

@@ -95,6 +95,18 @@ std::string CookieStore::CookiesFor(std::string_view url, bool includeHttpOnly,
   return text;
 }
 
+std::vector<StoredCookie> CookieStore::Named(std::string_view url, std::string_view name) const {
+  const UrlParts parts = PartsOf(url);
+  std::vector<StoredCookie> named;
+  std::lock_guard lock(mutex_);
+  for (const StoredCookie& cookie : cookies_) {
+    if (cookie.name == name && cookie.path == "/" && DomainMatches(cookie.domain, parts.host)) {
+      named.push_back(cookie);
+    }
+  }
+  return named;
+}
+
 std::size_t CookieStore::Size() const {
   std::lock_guard lock(mutex_);
   return cookies_.size();

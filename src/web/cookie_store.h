@@ -39,6 +39,11 @@ class CookieStore {
       std::string_view url, bool includeHttpOnly,
       std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 
+  // Every cookie of that name whose domain matches the URL's host and whose path is "/",
+  // expired and secure-only ones included: where a cookie of that name must be written so
+  // that a page of the URL gets it.
+  std::vector<StoredCookie> Named(std::string_view url, std::string_view name) const;
+
   std::size_t Size() const;
 
  private:

@@ -86,8 +86,9 @@ struct WebClient::Request {
 };
 
 WebClient::WebClient(std::shared_ptr<platform::HttpTransport> transport,
-                     platform::TransferLimits limits)
-    : transport_(std::move(transport)), limits_(limits) {}
+                     platform::TransferLimits limits,
+                     std::function<std::chrono::milliseconds()> stallLimit)
+    : transport_(std::move(transport)), limits_(limits), stallLimit_(std::move(stallLimit)) {}
 
 std::string WebClient::HeaderLineValue(std::string_view line) {
   const std::size_t colon = text::Find(line, ":");
@@ -157,6 +158,7 @@ platform::Bytes WebClient::Perform(const Request& r) const {
   // The session's cookies and its token (in the URL the Referer repeats) are meant for the
   // site the request goes to: a redirect elsewhere is not followed.
   platform::TransferLimits limits = limits_;
+  if (stallLimit_) limits.stallLimit = stallLimit_();
   limits.redirectsStayOnSite = true;
   object->SetTransferLimits(limits);
   if (r.timeout != -1) {

@@ -12,6 +12,8 @@
 // variables that a request rewrites are the caller's to guard.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,9 +35,18 @@ struct RequestReport {
 class WebClient {
  public:
   // Every request of this client is guarded by `limits` (see TransferLimits): a set stop
-  // signal, a stall or an oversized body ends it as a failed request.
+  // signal, a stall or an oversized body ends it as a failed request. With `stallLimit`, each
+  // request takes its stall limit from it instead (it is called on the requesting thread), so
+  // a changed setting reaches the next request.
   explicit WebClient(std::shared_ptr<platform::HttpTransport> transport = platform::CurlTransport(),
-                     platform::TransferLimits limits = {});
+                     platform::TransferLimits limits = {},
+                     std::function<std::chrono::milliseconds()> stallLimit = {});
+
+  // A client on the same transport with limits of its own (a stop signal of its own, say),
+  // for requests that must not be cut off with this client's.
+  WebClient WithLimits(platform::TransferLimits limits) const {
+    return WebClient(transport_, limits);
+  }
 
   // The text after the first ":" of a header line, trimmed; empty without a colon.
   static std::string HeaderLineValue(std::string_view line);
@@ -71,6 +82,7 @@ class WebClient {
 
   std::shared_ptr<platform::HttpTransport> transport_;
   const platform::TransferLimits limits_;
+  const std::function<std::chrono::milliseconds()> stallLimit_;
 };
 
 }  // namespace corvane::web

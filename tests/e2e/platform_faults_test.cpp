@@ -25,7 +25,7 @@ class PlatformFaultsTest : public testing::SandboxRunTest {
   void SetUp() override {
     SandboxRunTest::SetUp();
     // Short guards, so that the stalled and oversized pages are abandoned quickly.
-    configuration.searchStallLimit = 500ms;
+    configuration.runSettings.searchStallLimit = 500ms;
     configuration.maxAnswerBytes = 1 << 20;
     // A failed page is asked again after a short wait, so a faulty keyword costs little time.
     configuration.runSettings.retryWait = 10ms;

@@ -173,7 +173,7 @@ TEST_F(RunControlTest, ARefusedConnectionFailsEveryPage) {
 
 // A page that never comes and a page too big to hold each cost only themselves.
 TEST_F(RunControlTest, StalledAndOversizedAnswersAreAbandoned) {
-  configuration.searchStallLimit = 300ms;
+  configuration.runSettings.searchStallLimit = 300ms;
   configuration.maxAnswerBytes = 64 << 10;
   const state::RunReport report = Run("stall\r\nhuge\r\ngood");
   EXPECT_EQ(report.pagesRequested, 4);

@@ -16,59 +16,18 @@
 #include <string>
 
 #include "auth/session_capture.h"
+#include "desktop_program_fixture.h"
 #include "qt/authorization_window.h"
 #include "qt/desktop_program.h"
 #include "qt/main_window.h"
 #include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 #include "support/temp_dir.h"
-#include "window_fixture.h"
 
 namespace corvane::testing {
 namespace {
 
 using ::testing::MatchesRegex;
-
-class DesktopProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sandbox_.Start();
-    sim::PointAtSandbox(configuration_, sandbox_);
-    configuration_.programDirectory = dir_.Path();
-  }
-
-  // Runs the program with the hooks given; fails the test and ends the loop if it has not
-  // ended on its own within the bound.
-  int Run(const qt::DesktopProgramHooks& hooks) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      ADD_FAILURE() << "the program did not end";
-      QApplication::closeAllWindows();
-      QApplication::quit();
-    });
-    guard.start(kWaitMs);
-    return qt::RunDesktopProgram(configuration_, hooks);
-  }
-
-  // Calls `step` with each page the browser finishes loading, until it returns true.
-  static void OnEachLoad(qt::AuthorizationWindow& window, std::function<bool(const QUrl&)> step) {
-    QWebEnginePage* page = window.Browser()->page();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection =
-        QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, step, connection](bool) {
-          if (step(page->url())) QObject::disconnect(*connection);
-        });
-  }
-
-  static void RunScript(qt::AuthorizationWindow& window, const char* script) {
-    window.Browser()->page()->runJavaScript(QString::fromUtf8(script));
-  }
-
-  sim::SandboxServer sandbox_;
-  state::Configuration configuration_;
-  TempDir dir_;
-};
 
 TEST_F(DesktopProgramTest, SignInConfirmAndTheMainWindowOpensASecondLater) {
   QPointer<qt::AuthorizationWindow> authorization;
@@ -101,10 +60,7 @@ TEST_F(DesktopProgramTest, SignInConfirmAndTheMainWindowOpensASecondLater) {
     OnEachLoad(window, [&](const QUrl& url) {
       if (openedUrl.empty()) {
         openedUrl = url.toEncoded().toStdString();
-        RunScript(window,
-                  "document.getElementById('username').value='张三';"
-                  "document.getElementById('password').value='secret';"
-                  "document.getElementById('login-form').submit();");
+        RunScript(window, kSignInScript);
         return false;
       }
       if (!url.toString().startsWith(QString::fromStdString(sellerPage))) return false;

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <variant>
 
+#include "qt/collect_menu.h"
 #include "qt/result_list_model.h"
 #include "text/charset.h"
 #include "window_fixture.h"
@@ -35,7 +38,7 @@ QString ShownText(QWidget* widget) {
 
 struct Placement {
   const char* name;
-  const char* parent;  // nullptr: the window itself
+  const char* parent;  // nullptr: the form's area below the menu bar
   QRect geometry;
   const char* shown;
   Qt::Alignment alignment = Qt::AlignLeft;  // labels
@@ -88,7 +91,7 @@ TEST_F(WindowTest, EveryControlHasItsPlaceCaptionAndInitialContent) {
     SCOPED_TRACE(place.name);
     QWidget* widget = Find(place.name);
     if (!widget) continue;
-    const QString parent = place.parent ? Q(place.parent) : window_->objectName();
+    const QString parent = place.parent ? Q(place.parent) : window_->FormArea()->objectName();
     EXPECT_EQ(widget->parentWidget()->objectName(), parent);
     EXPECT_EQ(widget->geometry(), place.geometry);
     EXPECT_EQ(ShownText(widget), Q(place.shown));
@@ -127,17 +130,49 @@ TEST_F(WindowTest, WindowIsFixedAndTheStatusBarLiesBelowTheList) {
   QWidget* bar = Find("状态条1");
   ASSERT_NE(bar, nullptr);
   EXPECT_GE(bar->y(), Find("超级列表框_采集宝贝")->geometry().bottom() + 1);
-  EXPECT_EQ(bar->geometry().bottom(), window_->height() - 1);
+  EXPECT_EQ(bar->geometry().bottom(), window_->FormArea()->height() - 1);
   // Parts end at 400 and 1150; the last one runs to the window's edge.
   const int rightEdges[] = {400, 1150, window_->width()};
   for (int part = 0; part < 3; ++part) {
     auto* label = Find<QLabel>(("状态条1_part" + std::to_string(part)).c_str());
     EXPECT_EQ(label->geometry().right() + 1, rightEdges[part]) << part;
   }
-  // Every control lies inside the client area.
+  // Every control lies inside the form's area, and that inside the window.
+  QWidget* area = window_->FormArea();
+  for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_TRUE(area->rect().contains(child->geometry())) << child->objectName().toStdString();
+  }
   for (QWidget* child : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     EXPECT_TRUE(window_->rect().contains(child->geometry())) << child->objectName().toStdString();
   }
+}
+
+// The menu bar sits above the form: the form keeps the size it was laid out for and the window
+// grows by exactly the bar, which nothing of the form overlaps.
+TEST_F(WindowTest, MenuBarLiesAboveTheFormAndTheWindowGrowsByIt) {
+  OpenWindow();
+  QMenuBar* bar = window_->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GT(bar->height(), 10);
+  EXPECT_EQ(bar->geometry(), QRect(0, 0, window_->width(), bar->height()));
+  EXPECT_EQ(window_->FormArea()->geometry(),
+            QRect(0, bar->height(), qt::kClientWidth, qt::kClientHeight));
+  EXPECT_EQ(window_->size(), QSize(qt::kClientWidth, qt::kClientHeight + bar->height()));
+  EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+  // In the window's own coordinates every control lies lower by the bar's height.
+  QWidget* list = Find("超级列表框_采集宝贝");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->mapTo(window_.get(), QPoint(0, 0)), QPoint(280, bar->height()));
+
+  const QList<QAction*> menus = bar->actions();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0]->text(), Q("采集"));
+  QStringList items;
+  for (QAction* action : window_->Collect().Menu()->actions()) {
+    if (!action->isSeparator()) items << action->text();
+  }
+  EXPECT_EQ(items, QStringList({Q("开始"), Q("停止"), Q("采集设置…"), Q("重新登录")}));
 }
 
 TEST_F(WindowTest, ResultListIsLaidOutAsAReport) {

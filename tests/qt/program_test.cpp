@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"SandboxWithAHost",
                     {"--sandbox", "--publisher-host", "pub.example.com"},
                     2,
-                    "--sandbox chooses its own hosts"}),
+                    "--sandbox chooses its own hosts"},
+        ProgramCase{"HelpNamesTheSandboxSwitches", {"--help"}, 0, "--check-every N"},
+        ProgramCase{"SandboxSwitchWithoutSandbox",
+                    {"--check-every", "20"},
+                    2,
+                    "the sandbox's switches need --sandbox"},
+        ProgramCase{
+            "BadSandboxSwitch", {"--sandbox", "--session-lifetime", "0"}, 2, "--session-lifetime"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without a display the program says so in one line and exits 2, whether no display is named

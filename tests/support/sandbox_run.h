@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,7 +47,11 @@ class SandboxRunTest : public ::testing::Test {
   RunOutcome Run(std::string_view keywordLines, std::string_view pages);
 
   TempDir dir;
-  sim::SandboxServer sandbox;
+  // How far the sandbox's clock runs ahead of the steady clock: a test moves it on to make
+  // a session lapse at a moment of its choosing.
+  std::atomic<std::chrono::steady_clock::duration> clockAhead{};
+  sim::SandboxServer sandbox{sim::SandboxOptions{
+      .clock = [this] { return std::chrono::steady_clock::now() + clockAhead.load(); }}};
   state::Configuration configuration;
 };
 

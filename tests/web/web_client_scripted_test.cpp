@@ -18,11 +18,15 @@ struct Script {
   std::string body;
   std::string responseHeaders;
   std::vector<std::string> calls;
+  std::vector<platform::TransferLimits> limits;  // of each request, kept apart from the calls
 };
 
 class ScriptedRequest final : public platform::HttpRequestObject {
  public:
   explicit ScriptedRequest(Script& script) : script_(script) {}
+  void SetTransferLimits(const platform::TransferLimits& limits) override {
+    script_.limits.push_back(limits);
+  }
   bool SetTimeouts(int resolve, int connect, int send, int receive) override {
     Log("SetTimeouts " + std::to_string(resolve) + " " + std::to_string(connect) + " " +
         std::to_string(send) + " " + std::to_string(receive));
@@ -364,6 +368,30 @@ TEST(WebClientHeaderLine, SplitsAtTheFirstColonAndTrims) {
     EXPECT_EQ(WebClient::HeaderLineName(c.line), c.name) << c.line;
     EXPECT_EQ(WebClient::HeaderLineValue(c.line), c.value) << c.line;
   }
+}
+
+// A client given a source of its stall limit asks it for every request, so a setting changed
+// between two requests holds for the second; the other limits stay the client's own.
+TEST_F(WebClientScripted, TakesTheStallLimitOfTheMomentForEachRequest) {
+  platform::StopSignal stop;
+  std::chrono::milliseconds current{60000};
+  const WebClient client(std::make_shared<ScriptedTransport>(script_),
+                         platform::TransferLimits{&stop, std::chrono::milliseconds(1), 4096},
+                         [&current] { return current; });
+  client.HttpGet(kUrl);
+  current = std::chrono::milliseconds(7000);
+  client.HttpGet(kUrl);
+  // A client made with limits of its own keeps them.
+  client.WithLimits(platform::TransferLimits{nullptr, std::chrono::milliseconds(30), 16})
+      .HttpGet(kUrl);
+  ASSERT_EQ(script_.limits.size(), 3u);
+  EXPECT_EQ(script_.limits[0].stallLimit, std::chrono::milliseconds(60000));
+  EXPECT_EQ(script_.limits[1].stallLimit, std::chrono::milliseconds(7000));
+  EXPECT_EQ(script_.limits[1].stop, &stop);
+  EXPECT_EQ(script_.limits[1].maxBodyBytes, 4096u);
+  EXPECT_EQ(script_.limits[2].stallLimit, std::chrono::milliseconds(30));
+  EXPECT_EQ(script_.limits[2].stop, nullptr);
+  EXPECT_EQ(script_.limits[2].maxBodyBytes, 16u);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// corvane-collect-menu-screenshot MENU.png SETTINGS.png: renders the main window with its menu
+// 采集 open, and the dialog 采集设置… as that menu opens it (its buttons in Chinese), and saves
+// them as PNGs. scripts/screenshots runs it offscreen.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/files.h"
+#include "qt/collect_menu.h"
+#include "qt/main_window.h"
+#include "qt/run_settings_dialog.h"
+#include "qt/translations.h"
+#include "state/main_form.h"
+#include "state/shared_state.h"
+#include "text/charset.h"
+
+namespace {
+
+// Lets queued refreshes and paints land.
+void Settle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  using namespace corvane;
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 3) {
+    std::cerr << "usage: corvane-collect-menu-screenshot MENU.png SETTINGS.png\n";
+    return 2;
+  }
+  qt::InstallQtTranslations();
+
+  state::Configuration configuration;
+  const auto directory = std::filesystem::temp_directory_path() / "corvane-collect-menu-screenshot";
+  std::filesystem::create_directories(directory / "data");
+  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
+  configuration.programDirectory = directory;
+  state::SharedState state(configuration);
+  state::MainForm form;
+  qt::MainWindow window(state, form);
+  form.编辑框_关键词.SetText(text::T("连衣裙\r\nT恤"));
+  Settle(300);
+
+  // The menu opens as a click on its title opens it; the pointer rests on 采集设置….
+  QMenu* menu = window.Collect().Menu();
+  window.MenuBar()->setActiveAction(menu->menuAction());
+  menu->setActiveAction(window.Collect().Settings());
+  Settle(300);
+  if (!menu->isVisible()) {
+    std::cerr << "corvane-collect-menu-screenshot: the menu did not open\n";
+    return 1;
+  }
+  // The menu is a window of its own: drawn over the main window below its title (the offscreen
+  // screen is narrower than the window, so the menu's own place may have been moved).
+  QPixmap shot = window.grab();
+  {
+    QPainter painter(&shot);
+    QMenuBar* bar = window.MenuBar();
+    const QPoint below = bar->actionGeometry(menu->menuAction()).bottomLeft() + QPoint(0, 1);
+    painter.drawPixmap(bar->mapTo(&window, below), menu->grab());
+  }
+  if (!shot.save(arguments[1], "PNG")) {
+    std::cerr << "corvane-collect-menu-screenshot: cannot write " << arguments[1].toStdString()
+              << "\n";
+    return 1;
+  }
+  menu->hide();
+
+  bool saved = false;
+  // The dialog is modal: it is photographed from inside its own loop, then closed.
+  QTimer::singleShot(0, [&] {
+    QElapsedTimer clock;
+    clock.start();
+    QWidget* shown = nullptr;
+    while (!shown && clock.elapsed() < 10000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      shown = qobject_cast<qt::RunSettingsDialog*>(QApplication::activeModalWidget());
+    }
+    if (!shown) return;
+    Settle(300);
+    saved = shown->grab().save(arguments[2], "PNG");
+    static_cast<qt::RunSettingsDialog*>(shown)->reject();
+  });
+  window.Collect().Settings()->trigger();
+  if (!saved) {
+    std::cerr << "corvane-collect-menu-screenshot: cannot render the dialog into "
+              << arguments[2].toStdString() << "\n";
+    return 1;
+  }
+  std::cout << "corvane-collect-menu-screenshot: saved " << arguments[1].toStdString() << " and "
+            << arguments[2].toStdString() << "\n";
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "qt/run_pause_window.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "auth/pause_page.h"
+#include "auth/session_capture.h"
+#include "auth/session_plant.h"
+#include "engine/collection_run.h"
+#include "qt/authorization_window.h"
+
+namespace corvane::qt {
+
+RunPauseWindow::RunPauseWindow(state::SharedState& state, AuthorizationWindow& authorization,
+                               QWidget& mainWindow)
+    : state_(state),
+      authorization_(authorization),
+      mainWindow_(mainWindow),
+      poster_(this, [this] { Follow(); }) {
+  subscription_ =
+      state_.RunReportChanged().Subscribe([this](const state::RunReport&) { poster_.Post(); });
+  mainWindow_.installEventFilter(this);
+  poster_.RefreshNow();
+}
+
+RunPauseWindow::~RunPauseWindow() {
+  subscription_.Reset();
+  mainWindow_.removeEventFilter(this);
+}
+
+bool RunPauseWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Before the main window's own close: the program ends when its last visible window closes.
+  if (watched == &mainWindow_ && event->type() == QEvent::Close) {
+    openForPause_ = false;
+    authorization_.Withdraw();
+  }
+  return false;
+}
+
+bool RunPauseWindow::RunGoing() const {
+  const state::RunState runState = state_.LastRunReport().runState;
+  return runState == state::RunState::Running || runState == state::RunState::Paused;
+}
+
+void RunPauseWindow::Follow() {
+  const state::RunReport report = state_.LastRunReport();
+  // A report of a pause that was resumed a moment ago may still be the latest.
+  const bool paused = report.runState == state::RunState::Paused && state_.runPause.IsPaused();
+  if (pending_ && (paused || !RunGoing())) {
+    Take(*std::exchange(pending_, std::nullopt));
+    return;
+  }
+  if (paused) {
+    if (pausedRun_ == state_.workerThreadHandle && pausedAt_ == report.pauses) return;
+    pausedRun_ = state_.workerThreadHandle;
+    pausedAt_ = report.pauses;
+    openForPause_ = true;
+    Open(auth::PausePageUrl(report, state_.configuration));
+  } else if (openForPause_ && !state_.runPause.IsPaused()) {
+    // Stopped from the menu or ended meanwhile: nothing waits for the window any more.
+    openForPause_ = false;
+    authorization_.Withdraw();
+  }
+}
+
+void RunPauseWindow::SignInAgain() {
+  Open(auth::SignInUrl(state_.configuration));
+}
+
+void RunPauseWindow::Open(const std::string& url) {
+  // While a run goes only a paused one leaves the session alone to read.
+  const bool sessionReadable = !RunGoing() || state_.runPause.IsPaused();
+  authorization_.Reopen(
+      url,
+      sessionReadable ? auth::CookiesToPlant(authorization_.BrowserCookies(), state_.sessionCookies,
+                                             state_.configuration.publisherHost)
+                      : std::vector<web::StoredCookie>{},
+      [this](state::Session session) {
+        openForPause_ = false;
+        Take(std::move(session));
+      },
+      [this] {
+        if (std::exchange(openForPause_, false)) engine::StopCollection(state_);
+      });
+}
+
+void RunPauseWindow::Take(state::Session session) {
+  if (state_.runPause.Resume(session)) return;
+  if (RunGoing()) {
+    // The worker owns the session until it pauses or ends.
+    pending_ = std::move(session);
+    return;
+  }
+  state_.sessionCookies = std::move(session.cookies);
+  state_.sessionToken = std::move(session.token);
+}
+
+}  // namespace corvane::qt

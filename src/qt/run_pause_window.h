@@ -1,0 +1,61 @@
+// The authorization window brought back while the main window is open: when a run waits for a
+// person (on the sign-in page, the check's page, or the publisher site's page for a check that
+// names none), and when the user asks to sign in again (重新登录).
+//
+// Before the page opens, the run's session is written into the browser, so the check is
+// passed for this very session. The session the user confirms resumes the paused run, or
+// replaces the program's session when no run goes; one confirmed while a run goes is kept
+// until the run pauses or ends. Closing the window of a pause stops the run, its rows kept.
+// The main window's close takes the authorization window down with it, so the program ends.
+//
+// Threading contract: the run's reports reach it through a RefreshPoster (any thread); all
+// else, UI thread only. It must be destroyed before the shared state and both windows.
+#pragma once
+
+#include <QObject>
+#include <optional>
+#include <string>
+
+#include "platform/thread.h"
+#include "qt/refresh_poster.h"
+#include "state/shared_state.h"
+#include "ui/observers.h"
+
+class QWidget;
+
+namespace corvane::qt {
+
+class AuthorizationWindow;
+
+class RunPauseWindow : public QObject {
+ public:
+  RunPauseWindow(state::SharedState& state, AuthorizationWindow& authorization,
+                 QWidget& mainWindow);
+  ~RunPauseWindow() override;
+
+  // 重新登录: the sign-in page.
+  void SignInAgain();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Follow();
+  void Open(const std::string& url);
+  void Take(state::Session session);
+  bool RunGoing() const;
+
+  state::SharedState& state_;
+  AuthorizationWindow& authorization_;
+  QWidget& mainWindow_;
+  // The pause the window was last opened for: the run (its worker) and how many pauses it had
+  // been through, so a report of a pause already handled does not open it again.
+  platform::ThreadHandle pausedRun_;
+  int pausedAt_ = -1;
+  bool openForPause_ = false;
+  std::optional<state::Session> pending_;
+  RefreshPoster poster_;
+  ui::Subscription subscription_;  // after the poster: it goes first
+};
+
+}  // namespace corvane::qt
