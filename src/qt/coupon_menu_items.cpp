@@ -8,6 +8,7 @@
 namespace corvane::qt {
 
 void AddCouponItems(QMenu* menu, state::SharedState& state, state::MainForm& form) {
+  menu->addSeparator();
   QAction* couponsOnly = menu->addAction(QStringLiteral("只要有券商品"));
   couponsOnly->setObjectName(couponsOnly->text());
   couponsOnly->setCheckable(true);

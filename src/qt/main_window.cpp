@@ -18,7 +18,9 @@
 #include "filters/filter_keyword_list.h"
 #include "qt/collect_menu.h"
 #include "qt/control_bindings.h"
+#include "qt/coupon_menu_items.h"
 #include "qt/keep_alive.h"
+#include "qt/promote_menu.h"
 #include "qt/qt_text.h"
 #include "qt/range_bound_marks.h"
 #include "qt/result_cell_delegate.h"
@@ -175,6 +177,9 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
       });
   BindSaveDialog(form_.通用对话框1, this);
   resultMenu_ = new ResultListMenu(resultView_, state_, form_);
+  // 采集 gets the coupon items; 推广 follows it in the bar.
+  AddCouponItems(collectMenu_->Menu(), state_, form_);
+  promoteMenu_ = new PromoteMenu(*menuBar_, state_, form_, resultView_, resultMenu_->Menu());
   CloseOnEscape(*this);
   InitMainWindow();
 }

@@ -30,6 +30,7 @@ namespace corvane::qt {
 
 class CollectMenu;
 class KeepAlive;
+class PromoteMenu;
 class ResultListHeader;
 class ResultListMenu;
 class ResultListModel;
@@ -76,6 +77,7 @@ class MainWindow : public QWidget {
   // The menu bar above the form, its menu 采集 and the area the form's controls lie in.
   QMenuBar* MenuBar() const { return menuBar_; }
   CollectMenu& Collect() const { return *collectMenu_; }
+  PromoteMenu& Promote() const { return *promoteMenu_; }
   QWidget* FormArea() const { return formArea_; }
   KeepAlive& SessionKeepAlive() const { return *keepAlive_; }
 
@@ -98,6 +100,7 @@ class MainWindow : public QWidget {
   ResultListMenu* resultMenu_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   CollectMenu* collectMenu_ = nullptr;
+  PromoteMenu* promoteMenu_ = nullptr;
   QWidget* formArea_ = nullptr;
   KeepAlive* keepAlive_ = nullptr;
   std::unique_ptr<filters::FilterButtons> filterButtons_;
