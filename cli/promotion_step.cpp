@@ -47,7 +47,7 @@ PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::st
                                   {state.sessionCookies, state.sessionToken});
   promote::ConversionMemo memo;
   promote::ConversionRunOptions runOptions;
-  runOptions.settings = state.configuration.runSettings;
+  runOptions.settings = state.CurrentRunSettings();
   runOptions.onResult = [&](std::size_t, const promote::ConversionResult& result) {
     if (result.outcome == promote::ConversionOutcome::kConverted) {
       promote::FillPromotionCells(state, form, result.itemId, result.links);
