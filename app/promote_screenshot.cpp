@@ -116,8 +116,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "corvane-promote-screenshot: cannot write " << arguments[1].toStdString() << "\n";
     return 1;
   }
-  std::cout << "corvane-promote-screenshot: " << window.ResultModel()->rowCount()
-            << " rows, saved " << arguments[1].toStdString() << " and "
-            << arguments[2].toStdString() << "\n";
+  std::cout << "corvane-promote-screenshot: " << window.ResultModel()->rowCount() << " rows, saved "
+            << arguments[1].toStdString() << " and " << arguments[2].toStdString() << "\n";
   return 0;
 }
