@@ -58,7 +58,9 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
   menu_->addSeparator();
   export_ = AddAction(menu_, QStringLiteral("导出推广文案…"));
   template_ = AddAction(menu_, QStringLiteral("推广文案模板…"));
-  // In the list's menu, with the row's other copies (after 复制标题).
+  // In the list's menu, with the row's other actions (after 复制标题).
+  convertSelected_ = new QAction(QStringLiteral("生成推广链接"), listMenu);
+  convertSelected_->setObjectName(convertSelected_->text());
   copyTexts_ = new QAction(QStringLiteral("复制推广文案"), listMenu);
   copyTexts_->setObjectName(copyTexts_->text());
   const QList<QAction*> listActions = listMenu->actions();
@@ -66,24 +68,22 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
   for (int i = 0; i + 1 < listActions.size(); ++i) {
     if (listActions[i]->objectName() == QStringLiteral("复制标题")) before = listActions[i + 1];
   }
-  listMenu->insertAction(before, copyTexts_);
+  listMenu->insertActions(before, {convertSelected_, copyTexts_});
 
   connect(adZone_, &QAction::triggered, this, &PromoteMenu::ChooseAdZone);
   connect(convert_, &QAction::triggered, this, &PromoteMenu::ConvertAll);
   connect(stop_, &QAction::triggered, this, [this] { stopSignal_.Set(); });
   connect(export_, &QAction::triggered, this, &PromoteMenu::ExportTexts);
   connect(template_, &QAction::triggered, this, &PromoteMenu::EditTemplate);
+  connect(convertSelected_, &QAction::triggered, this, [this] {
+    if (const int row = SelectedListRow(); row >= 0) ConvertRows({row});
+  });
   connect(copyTexts_, &QAction::triggered, this, [this] {
-    // The selected row of the view, as the list holds it.
-    const QModelIndexList selected = view_->selectionModel()->selectedRows();
-    if (selected.isEmpty()) return;
-    QModelIndex index = selected.first();
-    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view_->model())) {
-      index = proxy->mapToSource(index);
-    }
+    const int row = SelectedListRow();
+    if (row < 0) return;
     // A row not converted yet has no text: the clipboard keeps what it held.
     const std::string text =
-        exports::PromotionTexts(templateUtf8_, form_.超级列表框_采集宝贝, {index.row()});
+        exports::PromotionTexts(templateUtf8_, form_.超级列表框_采集宝贝, {row});
     if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
   });
 
@@ -104,9 +104,21 @@ void PromoteMenu::SetChosenPid(promote::Pid pid) {
   UpdateActions();
 }
 
+int PromoteMenu::SelectedListRow() const {
+  const QModelIndexList selected = view_->selectionModel()->selectedRows();
+  if (selected.isEmpty()) return -1;
+  // The view may be sorted: the list row is the one it shows.
+  QModelIndex index = selected.first();
+  if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view_->model())) {
+    index = proxy->mapToSource(index);
+  }
+  return index.row();
+}
+
 void PromoteMenu::UpdateActions() {
   const bool idle = form_.按钮_开始采集.IsEnabled();
   convert_->setEnabled(idle && pid_ && !Converting());
+  convertSelected_->setEnabled(convert_->isEnabled());
   stop_->setEnabled(Converting());
   adZone_->setEnabled(!Converting());
 }
@@ -119,11 +131,11 @@ void PromoteMenu::ChooseAdZone() {
   if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) SetChosenPid(*dialog.Chosen());
 }
 
-void PromoteMenu::ConvertAll() {
+void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
   if (!pid_ || Converting() || !form_.按钮_开始采集.IsEnabled()) return;
   if (worker_.joinable()) worker_.join();
   stopSignal_.Clear();
-  const std::vector<std::string> ids = promote::ItemIdsOfRows(state_, form_);
+  const std::vector<std::string> ids = promote::ItemIdsOfRows(state_, form_, rows);
   client_ = std::make_unique<promote::PromotionClient>(
       webClient_, state_.configuration.publisherHost,
       promote::PromotionSession{state_.sessionCookies, state_.sessionToken});

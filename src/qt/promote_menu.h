@@ -3,7 +3,7 @@
 // thread, progress in status part 0, the rows' new columns filled as the answers come),
 // 停止生成, 导出推广文案… (the texts of the converted rows, UTF-8, through a save dialog) and
 // 推广文案模板… (the template, edited in a small dialog). The list's menu gets
-// 复制推广文案 for the selected row.
+// 生成推广链接 and 复制推广文案 for the selected row.
 //
 // A conversion is not started while a collection runs; one that meets a signed-out session or
 // a check ends there and names the cause in the status bar.
@@ -45,6 +45,7 @@ class PromoteMenu : public QObject {
   QAction* Convert() const { return convert_; }
   QAction* StopConverting() const { return stop_; }
   QAction* CopyTexts() const { return copyTexts_; }
+  QAction* ConvertSelected() const { return convertSelected_; }
 
   // The ad zone links are made for, once chosen.
   const std::optional<promote::Pid>& ChosenPid() const { return pid_; }
@@ -53,8 +54,9 @@ class PromoteMenu : public QObject {
   void SetTemplateUtf8(std::string text) { templateUtf8_ = std::move(text); }
   bool Converting() const { return worker_.joinable() && !finished_; }
 
-  // Converts every row of the list (as 生成推广链接 does).
-  void ConvertAll();
+  // Converts every row of the list (as 生成推广链接 does), or the list rows `rows`.
+  void ConvertAll() { ConvertRows({}); }
+  void ConvertRows(const std::vector<int>& rows);
   // The texts of the converted rows, UTF-8, for the save dialog.
   std::string ExportText() const;
 
@@ -64,6 +66,8 @@ class PromoteMenu : public QObject {
   void ExportTexts();
   void Finish();
   void UpdateActions();
+  // The list row of the view's selected row; -1 without one.
+  int SelectedListRow() const;
 
   state::SharedState& state_;
   state::MainForm& form_;
@@ -75,6 +79,7 @@ class PromoteMenu : public QObject {
   QAction* export_ = nullptr;
   QAction* template_ = nullptr;
   QAction* copyTexts_ = nullptr;
+  QAction* convertSelected_ = nullptr;
   std::optional<promote::Pid> pid_;
   std::string templateUtf8_;
   promote::ConversionMemo memo_;

@@ -15,6 +15,7 @@
 #include "promote/promotion_cells.h"
 #include "qt/ad_zone_dialog.h"
 #include "qt/promote_menu.h"
+#include "qt/result_list_header.h"
 #include "qt/result_list_menu.h"
 #include "text/charset.h"
 #include "window_fixture.h"
@@ -90,7 +91,10 @@ TEST_F(PromoteMenuTest, ConversionFillsTheRowsAndTheirTexts) {
   menu.Convert()->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Converting(); }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Convert()->isEnabled(); }, kWaitMs));
-  EXPECT_TRUE(StatusPart(0).startsWith(Q("推广链接生成完成：成功"))) << StatusPart(0).toStdString();
+  // The end text reaches the status bar by a refresh of its own.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0).startsWith(Q("推广链接生成完成：成功")); },
+                              kWaitMs))
+      << StatusPart(0).toStdString();
 
   // The cells the view shows, as the answers filled them.
   const int rows = view->model()->rowCount();
@@ -120,6 +124,35 @@ TEST_F(PromoteMenuTest, ConversionFillsTheRowsAndTheirTexts) {
       view->model()->index(firstConverted, state::kColumnPromotionLink).data().toString()));
   const QString exported = QString::fromStdString(menu.ExportText());
   EXPECT_EQ(exported.count(Q("【下单链接】")), converted);
+}
+
+// The list's 生成推广链接 converts the row the user sees selected, in a sorted view too.
+TEST_F(PromoteMenuTest, TheListsMenuConvertsTheSelectedRow) {
+  qt::PromoteMenu& menu = window_->Promote();
+  Collect();
+  menu.SetChosenPid(kSandboxPid);
+  auto* view = window_->ResultView();
+  window_->ResultHeader()->SortBy(state::kColumnTitle);
+  view->selectRow(3);
+  const QString title = view->model()->index(3, state::kColumnTitle).data().toString();
+  menu.ConvertSelected()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Converting(); }, kWaitMs));
+  const ui::ReportList& list = form_->超级列表框_采集宝贝;
+  int converted = 0;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (list.Cell(row, state::kColumnPromotionLink).empty()) continue;
+    ++converted;
+    EXPECT_EQ(qt::FromCp936(list.Cell(row, state::kColumnTitle)), title);
+  }
+  // Exactly that one row was asked for: converted, or named as without a link.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return StatusPart(0).startsWith(Q("推广链接生成完成")); }, kWaitMs));
+  const QString status = StatusPart(0);
+  if (converted == 1) {
+    EXPECT_EQ(status, Q("推广链接生成完成：成功1件！"));
+  } else {
+    EXPECT_EQ(status, Q("推广链接生成完成：成功0件，无推广链接1件！"));
+  }
 }
 
 TEST_F(PromoteMenuTest, NothingIsConvertedWhileARunGoes) {
