@@ -1,5 +1,6 @@
 #include "cli/collector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "cli/row_stream.h"
 #include "cli/run_display.h"
 #include "cli/run_end.h"
+#include "cli/run_pause_watch.h"
 #include "cli/run_watch.h"
 #include "cli/wait_loop.h"
 #include "engine/collection_run.h"
@@ -21,17 +23,18 @@
 #include "sim/sandbox_sign_in.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
-#include "web/cookie_text.h"
 
 namespace corvane::cli {
 
 namespace {
 
+constexpr std::chrono::milliseconds kRedraw{100};
+
 // Runs the collection and watches it from this thread until its end: status texts or the
 // progress line on stderr, rows on stdout, a stop signal stops it. Returns its last report.
 state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& watch,
-                          RunDisplay& display, RowStream& stream, bool otherOutputs,
-                          const CollectorIo& io) {
+                          RunDisplay& display, RowStream& stream, RunPauseWatch& pauses,
+                          bool otherOutputs, const CollectorIo& io) {
   const auto onStdoutFailure = [&] {
     // A closed pipe (as with "| head") means the reader has had enough; without another
     // output there is nobody left to collect for.
@@ -42,12 +45,16 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
     const bool clearFirst = display.OnTerminal() && io.outputOnTerminal && stream.HasNewRows();
     if (clearFirst) display.ClearProgress();
     if (!stream.WriteNewRows()) onStdoutFailure();
-    display.DrawProgress(state.LastRunReport(), clearFirst);
+    const state::RunReport report = state.LastRunReport();
+    pauses.Update(report, state, [&] { display.ClearProgress(); });
+    display.DrawProgress(report, clearFirst);
   };
-  // (On a terminal the line's clock is redrawn even while nothing happens.)
-  loop.WaitUntil(
-      [&] { return state.LastRunReport().finished; }, [&](int) { engine::StopCollection(state); },
-      show, display.OnTerminal() ? std::optional(std::chrono::milliseconds(100)) : std::nullopt);
+  // (On a terminal the line's clock is redrawn even while nothing happens; a paused run's
+  // cookie file is looked at as often.)
+  std::optional<std::chrono::milliseconds> tick = pauses.Tick();
+  if (display.OnTerminal()) tick = std::min(tick.value_or(kRedraw), kRedraw);
+  loop.WaitUntil([&] { return state.LastRunReport().finished; },
+                 [&](int) { engine::StopCollection(state); }, show, tick);
   // The worker has published its end, its last step but one: the join is short.
   engine::JoinCollection(state);
   watch.Detach();
@@ -81,10 +88,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       }
     }
     state.sessionCookies = inputs.cookies;
-    state.sessionToken = web::CookieValue(inputs.cookies, "_tb_token_").value_or("");
-    if (state.sessionToken.empty()) {
-      throw BadInput("the session cookies hold no _tb_token_ entry");
-    }
+    state.sessionToken = SessionToken(inputs.cookies);
 
     const auto started = RunDisplay::Clock::now();
     WaitLoop loop(io.signals);
@@ -100,6 +104,13 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       }
     }
 
+    // A signed-out session or a check waits at its page for fresh cookies (or is stopped
+    // there: RunPauseWatch), so no page is lost to it.
+    state::RunSettings settings = state.CurrentRunSettings();
+    settings.pauseForPerson = true;
+    state.SetRunSettings(settings);
+    RunPauseWatch pauses(options, state.configuration, io);
+
     form.按钮_开始采集.SetClickHandler([&] { engine::StartCollection(state, form); });
     form.按钮_开始采集.Click();
     if (!state.workerThreadHandle) {
@@ -108,15 +119,18 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     const bool otherOutputs = options.linksFile || options.csvFile || options.promoFile;
     // Rows to be converted are printed once they carry their links.
     stream.SetHeld(options.promote);
-    const state::RunReport report = WatchRun(state, loop, watch, display, stream, otherOutputs, io);
+    const state::RunReport report =
+        WatchRun(state, loop, watch, display, stream, pauses, otherOutputs, io);
+    // A run stopped by a signal or at a pause (the session needs a person) is not converted.
     PromotionEnd promotion;
-    if (options.promote && !loop.StopSignal()) {
+    if (options.promote && !loop.StopSignal() && pauses.StoppedFor() == state::AnswerKind::kNone) {
       promotion = PromoteCollectedRows(options, promotionTemplate, state, form, loop, io.err);
     }
     stream.SetHeld(false);
     stream.WriteNewRows();
     const RunEnd end{report, loop.StopSignal(),
-                     std::chrono::duration<double>(RunDisplay::Clock::now() - started).count()};
+                     std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
+                     pauses.StoppedFor()};
     const int exitCode = FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
     if (exitCode != kExitFinished || promotion.exitCode == kExitFinished) return exitCode;
     return ExitWith(io.err, promotion.reason, promotion.exitCode);

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "text/cp936.h"
 #include "web/cookie_jar.h"
+#include "web/cookie_text.h"
 
 namespace corvane::cli {
 
@@ -240,6 +241,18 @@ CollectorInputs ReadCollectorInputs(const CollectorOptions& options, const Colle
   }
   CheckOutputs(options);
   return inputs;
+}
+
+std::string ReadCookieFile(const fs::path& path, const CollectorIo& io) {
+  CollectorIo unwatched = io;
+  unwatched.signals = nullptr;
+  return SessionCookieText(DecodeInput(path, "cookie file", web::kMaxCookieFileBytes, unwatched));
+}
+
+std::string SessionToken(const std::string& cookies) {
+  std::string token = web::CookieValue(cookies, "_tb_token_").value_or("");
+  if (token.empty()) throw BadInput("the session cookies hold no _tb_token_ entry");
+  return token;
 }
 
 void FillForm(const CollectorOptions& options, const CollectorInputs& inputs,

@@ -4,6 +4,7 @@
 // from them as the window would hold it. Every problem is a BadInput naming it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,14 @@ struct CollectorInputs {
 // else `io.in` (may be null). Each input is read up to its cap (bounded_input.h); a stop signal
 // that arrives while one is read throws StoppedWhileReading.
 CollectorInputs ReadCollectorInputs(const CollectorOptions& options, const CollectorIo& io);
+
+// The session cookies of a cookie file (CP936 cookie text), read and checked as at start:
+// the same size cap, encodings and forms of pasted cookie text. `io.signals` is not watched,
+// so a stop signal that comes meanwhile is left to the caller. Throws BadInput.
+std::string ReadCookieFile(const std::filesystem::path& path, const CollectorIo& io);
+
+// The _tb_token_ value of session cookies, which the searches send; BadInput without one.
+std::string SessionToken(const std::string& cookies);
 
 // The form's filter boxes, scope, shop level, keywords and filter keywords. A price range that
 // can hold no item is refused rather than collected as nothing.

@@ -27,7 +27,10 @@ const char* const kUsage =
     "session:\n"
     "  --sandbox                start the built-in sandbox platform, sign in and collect there\n"
     "  --cookies TEXT           the session cookie text (name=value; ...), with _tb_token_\n"
-    "  --cookie-file FILE       the same, read from a file of at most 1 MiB\n"
+    "  --cookie-file FILE       the same, read from a file of at most 1 MiB; when the session\n"
+    "                           signs out or the platform asks for a check, the run waits\n"
+    "                           at that page until FILE is saved anew, then goes on with it\n"
+    "  --no-wait                end the run there instead (exit 4 or 5), as with --cookies\n"
     "  --publisher-host HOST[:PORT]  the item-search host (default pub.alimama.com)\n"
     "  --stall-timeout SECONDS  give up a page that receives nothing for this long (60)\n"
     "pacing and retries:\n"
@@ -61,7 +64,8 @@ const char* const kUsage =
     "  --csv FILE               all columns with titles, UTF-8 with byte-order mark\n"
     "  --program-dir DIR        where the keyword record and data/filtration.ini lie\n"
     "                           (default: the directory of the executable)\n"
-    "  --quiet                  no progress, status texts or summary on stderr\n"
+    "  --quiet                  no progress, status texts or summary on stderr (a pause's\n"
+    "                           line still comes)\n"
     "  -h, --help               this text\n"
     "  --version                the program's version\n"
     "A FILE of \"-\" is standard input (keywords, cookies, filter) or standard output\n"
@@ -72,6 +76,14 @@ const char* const kUsage =
     "percent-encodes them and spaces. A CSV text cell that starts with = + - @, a tab\n"
     "or a CR gets a ' before it, so a spreadsheet shows it and never runs it.\n"
     "\n"
+    "fresh cookies: when the run pauses, one line on stderr names the cause and the page\n"
+    "to open (the check's page, or the publisher site to sign in again). Sign in or pass\n"
+    "the check in the browser, then copy the publisher site's cookies (the browser's\n"
+    "developer tools, Network, a request to the site, its Cookie header; or a cookie\n"
+    "export) into the cookie file and save it: the run asks the same page again. Ctrl-C\n"
+    "still stops it, keeping every row. On corvane-sim, fetch a fresh session with\n"
+    "  curl -s http://pub.sandbox.localhost:PORT/sandbox/session > FILE\n"
+    "\n"
     "exit status:\n"
     "  0    every page was answered\n"
     "  1    an output could not be written, the filter keyword list could not be\n"
@@ -79,7 +91,9 @@ const char* const kUsage =
     "  2    bad usage or bad input (nothing was requested)\n"
     "  3    the run ended but some pages failed (the other pages' rows are all written),\n"
     "       or some rows could not be converted (--promote)\n"
-    "  4    some pages failed because the session is not signed in\n"
+    "  4    the session is not signed in: the run stopped there (inline cookies, standard\n"
+    "       input or --no-wait; the rows so far are written), or pages failed for it\n"
+    "  5    the platform asks for a check: the run stopped there (as for 4)\n"
     "  130, 143  stopped by SIGINT or SIGTERM (the rows so far are written)\n"
     "  141  standard output was closed (as with | head); the run stops quietly\n";
 
@@ -191,6 +205,7 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   reader.Flag("--with-coupon", options.withCoupon);
   reader.Flag("--sandbox", options.sandbox);
   reader.Flag("--quiet", options.quiet);
+  reader.Flag("--no-wait", options.noWait);
   reader.Flag("-h,--help", options.help);
   reader.Flag("--version", options.version);
   reader.Flag("--fetch-filter-list", options.fetchFilterList);

@@ -16,6 +16,9 @@ struct CollectorOptions {
   std::optional<std::filesystem::path> keywordsFile;
   std::optional<std::string> cookies;  // UTF-8 cookie text
   std::optional<std::filesystem::path> cookieFile;
+  // A run the platform stops for a person (signed out, a check) ends there instead of waiting
+  // for the cookie file to be saved anew.
+  bool noWait = false;
   bool sandbox = false;
   std::optional<std::string> publisherHost;
   std::optional<std::filesystem::path> programDirectory;

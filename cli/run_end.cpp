@@ -68,8 +68,9 @@ std::string Summary(const CollectorOptions& options, const RunEnd& end) {
   const state::RunReport& report = end.report;
   return std::string("corvane-cli: ") + (report.stopped ? "stopped: " : "") +
          Counted(report.rows, "row") + ", " + Counted(report.pagesRequested, "page") + ", " +
-         std::to_string(report.pagesFailed) + " failed" + FailureKinds(report) + ", " + time +
-         " s" + where + "\n";
+         std::to_string(report.pagesFailed) + " failed" + FailureKinds(report) +
+         (report.pauses > 0 ? ", " + Counted(report.pauses, "pause") : "") + ", " + time + " s" +
+         where + "\n";
 }
 
 }  // namespace
@@ -92,6 +93,16 @@ int FinishRun(const CollectorOptions& options, const ui::ReportList& list, RowSt
     return ExitWith(
         err, "stopped by " + SignalName(end.stopSignal) + "; the rows collected so far are written",
         128 + end.stopSignal);
+  }
+  if (end.stoppedFor != state::AnswerKind::kNone) {
+    const bool signedOut = end.stoppedFor == state::AnswerKind::kSignedOut;
+    return ExitWith(
+        err,
+        std::string(signedOut ? "the session is not signed in" : "the platform asks for a check") +
+            ": the run stopped at keyword " + std::to_string(report.keyword) + ", page " +
+            std::to_string(report.page) + "; " + (signedOut ? "sign in again" : "pass the check") +
+            ", give fresh cookies and run again (the rows so far are written)",
+        signedOut ? kExitNotSignedIn : kExitCheckRequired);
   }
   if (report.pagesFailedForSession > 0) {
     return ExitWith(err,

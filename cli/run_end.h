@@ -19,6 +19,8 @@ struct RunEnd {
   state::RunReport report;  // the run's last
   int stopSignal = 0;       // the signal that stopped it, or 0
   double seconds = 0;       // since the collector began to work
+  // Why the collector stopped the run at a pause (signed out, a check), or kNone.
+  state::AnswerKind stoppedFor = state::AnswerKind::kNone;
 };
 
 // Writes the outputs and the summary; returns the exit code.

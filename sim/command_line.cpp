@@ -12,7 +12,8 @@ std::string_view UsageText() {
   static const std::string text =
       "usage: corvane-sim [options]\n"
       "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
-      "At start it signs in one session and prints a corvane-cli command line that uses it.\n" +
+      "At start it signs in one session and prints a corvane-cli command line that uses it;\n"
+      "GET /sandbox/session on the publisher host answers a fresh session's cookie text.\n" +
       HelpLine("--port N", "port to listen on (0, the default: a free port)") +
       HelpLine("--threads N", "connections served at once (default 512)") + FaultSwitchHelp() +
       HelpLine("--session-file F", "write the cookie text of a signed-in session to F") +

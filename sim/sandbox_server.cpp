@@ -102,6 +102,12 @@ std::string RenewalValue(const Session& session, std::uint64_t answer, std::uint
   return buffer;
 }
 
+// The cookies the sign-in's callback sets, as one cookie text in their order.
+std::string SessionCookieText(const Session& session) {
+  return "cookie2=" + session.id + "; _tb_token_=" + session.token +
+         "; t=" + RenewalValue(session, 0, 1);
+}
+
 std::string_view NameOf(HostKind host) {
   switch (host) {
     case HostKind::kLogin:
@@ -186,6 +192,8 @@ struct SandboxServer::Impl {
   void LoginForm(const httplib::Request& request, httplib::Response& response);
   void LoginSubmit(const httplib::Request& request, httplib::Response& response);
   void Callback(const httplib::Request& request, httplib::Response& response);
+  // A fresh signed-in session's cookie text, one line, as --session-file holds it.
+  void SessionHandout(const httplib::Request& request, httplib::Response& response);
   void Home(const httplib::Request& request, httplib::Response& response);
   void SellerPage(const httplib::Request& request, httplib::Response& response);
   // Where the callback sends the browser: the form's redirect target when it is the seller
@@ -248,6 +256,7 @@ void SandboxServer::Impl::Route() {
   http.Get("/member/login.jhtml", OnHost(HostKind::kLogin, &Impl::LoginForm));
   http.Post("/member/login.jhtml", OnHost(HostKind::kLogin, &Impl::LoginSubmit));
   http.Get("/sandbox/callback", OnHost(HostKind::kPublisher, &Impl::Callback));
+  http.Get("/sandbox/session", OnHost(HostKind::kPublisher, &Impl::SessionHandout));
   http.Get("/common/getUnionPubContextInfo.json", OnHost(HostKind::kPublisher, &Impl::Context));
   http.Get("/common/adzone/newSelfAdzone2.json", OnHost(HostKind::kPublisher, &Impl::AdZoneList));
   http.Post("/common/adzone/selfAdzoneCreate.json",
@@ -487,6 +496,15 @@ void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Res
   response.set_redirect(AfterSignIn(request.get_param_value("redirect"), session->userName));
 }
 
+void SandboxServer::Impl::SessionHandout(const httplib::Request&, httplib::Response& response) {
+  // Opened as a sign-in opens one, so that a loop of requests makes room for itself by
+  // evicting the oldest of them instead of exhausting memory.
+  const std::shared_ptr<sim::Session> session =
+      sessions.RedeemTicket(sessions.IssueTicket("sandbox"));
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(SessionCookieText(*session) + "\n", "text/plain; charset=utf-8");
+}
+
 void SandboxServer::Impl::SellerPage(const httplib::Request& request, httplib::Response& response) {
   // The ticket of a fresh sign-in opens a session of the seller host; later visits show it.
   std::shared_ptr<sim::Session> session = SessionOf(request);
@@ -602,9 +620,7 @@ std::string SandboxServer::FilterListUrl() const {
 
 SandboxServer::Session SandboxServer::CreateSession() {
   const std::shared_ptr<sim::Session> session = impl_->sessions.CreateSession("sandbox");
-  return {"cookie2=" + session->id + "; _tb_token_=" + session->token +
-              "; t=" + RenewalValue(*session, 0, 1),
-          session->token};
+  return {SessionCookieText(*session), session->token};
 }
 
 std::vector<std::string> SandboxServer::AdZonePids(std::string_view userName) const {

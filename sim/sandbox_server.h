@@ -9,6 +9,7 @@
 //                                 POST /common/adzone/selfAdzoneCreate.json (a new ad zone)
 //                                 GET /common/code/getAuctionCode.json (an item converted)
 //                                 GET/POST /punish (the check a person passes)
+//                                 GET /sandbox/session (a fresh session's cookie text)
 //                                 (127.0.0.1:PORT and localhost:PORT count as this host)
 //   www.sandbox.localhost:PORT    GET /keywords/guolv.txt
 //   sell.sandbox.localhost:PORT   GET /auction/merchandise/auction_list.htm, / (who is signed in)
@@ -16,7 +17,9 @@
 // Signing in: the form (with the redirectURL of its query as a hidden field) posts to the
 // login host, which redirects to the publisher's callback; the callback sets the session
 // cookies of the publisher host (cookie2 HttpOnly, _tb_token_, t) and redirects to the
-// seller page named by redirectURL, which then shows the signed-in user.
+// seller page named by redirectURL, which then shows the signed-in user. /sandbox/session
+// stands in for what a user does on the platform to renew a collector's cookie file (sign in
+// in the browser and copy the cookies): it signs a session in and answers its cookie text.
 #pragma once
 
 #include <chrono>

@@ -145,8 +145,11 @@ AnswerClass ClassifyAnswer(const AnswerFacts& facts) {
   return {};  // not reached: the last recogniser matches every answer
 }
 
-bool IsWorthAnotherTry(state::AnswerKind kind) {
-  return kind == AnswerKind::kFailed || kind == AnswerKind::kBusy;
+bool IsWorthAnotherTry(const AnswerClass& answer) {
+  if (answer.kind == AnswerKind::kBusy) return true;
+  if (answer.kind != AnswerKind::kFailed) return false;
+  return answer.failure.kind != FailureKind::kOverSizeCap &&
+         answer.failure.kind != FailureKind::kRedirectedAway;
 }
 
 std::optional<std::chrono::milliseconds> RetryAfter(std::string_view headers,

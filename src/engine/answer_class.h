@@ -41,9 +41,11 @@ const std::vector<AnswerRecogniser>& AnswerRecognisers();
 
 AnswerClass ClassifyAnswer(const AnswerFacts& facts);
 
-// True for the kinds that are asked again: a failure or a busy platform. A signed-out session
-// or a check waits for a person, and asking again would only repeat the answer.
-bool IsWorthAnotherTry(state::AnswerKind kind);
+// True for the answers that are asked again: a failure or a busy platform. A signed-out
+// session or a check waits for a person, and asking again would only repeat the answer; so
+// would an answer over the size cap or one that sends the request to another site, which the
+// platform gives the same way every time.
+bool IsWorthAnotherTry(const AnswerClass& answer);
 
 // The wait an answer's Retry-After header asks for (delay-seconds or an HTTP date, measured
 // from `now`); nothing without a readable one. `headers` are CR LF separated lines.

@@ -62,7 +62,7 @@ AnswerClass AskPage(const std::function<SearchSettings()>& settings, RunPauses& 
       report.attempt = 0;
       continue;
     }
-    if (state.stopSignal.IsSet() || !IsWorthAnotherTry(page.answerClass.kind) ||
+    if (state.stopSignal.IsSet() || !IsWorthAnotherTry(page.answerClass) ||
         report.attempt >= pauses.settings.retries) {
       break;
     }

@@ -35,7 +35,7 @@ namespace {
 // An answer that refused in so many words ("ok" false) says the same when asked again; only
 // a missing, broken or busy answer is worth another try.
 bool WorthAnotherTry(const ServiceAnswer& answer) {
-  return engine::IsWorthAnotherTry(answer.answerClass.kind) &&
+  return engine::IsWorthAnotherTry(answer.answerClass) &&
          answer.answerClass.failure.kind != state::FailureKind::kNotOk;
 }
 

@@ -82,14 +82,15 @@ TEST_F(PlatformFaultsTest, AFaultCostsOnlyTheFaultyKeywordsPages) {
     // Searches the run may send beyond its pages and their retries: the transport sends a
     // request again once when its reused connection was closed under it.
     int resends;
-    const char* kind;  // how the failed page is named
+    const char* kind;        // how the failed page is named
+    bool askedAgain = true;  // a failed page is asked again unless retrying cannot help
   };
   const std::vector<Case> cases = {
       {"connection reset", {.resetConnection = true}, true, 3, "connection lost"},
       {"error status", {.failStatus = 503}, true, 0, "busy (HTTP status 503)"},
       {"HTML page with status 200", {.nonJsonBody = true}, true, 0, "not JSON"},
       {"truncated body", {.truncateBody = true}, true, 0, "connection lost"},
-      {"answer over the size cap", {.hugeBodyBytes = 4 << 20}, true, 0, "over the size cap"},
+      {"answer over the size cap", {.hugeBodyBytes = 4 << 20}, true, 0, "over the size cap", false},
       {"redirect loop", {.redirectLoop = true}, true, kAnyResends, "too many redirects"},
       {"silent connection", {.silent = true}, true, 0, "stalled"},
       {"latency", {.latencyMs = 30}, false, 0, ""},
@@ -103,7 +104,8 @@ TEST_F(PlatformFaultsTest, AFaultCostsOnlyTheFaultyKeywordsPages) {
     // A failed page is asked for once and then again for each retry.
     const auto pages = static_cast<std::uint64_t>(result.report.pagesRequested) +
                        static_cast<std::uint64_t>(result.report.retries);
-    EXPECT_EQ(result.report.retries, c.pageFails ? configuration.runSettings.retries : 0);
+    EXPECT_EQ(result.report.retries,
+              c.pageFails && c.askedAgain ? configuration.runSettings.retries : 0);
     EXPECT_GE(searchesSent, pages);
     if (c.resends != kAnyResends) {
       EXPECT_LE(searchesSent, pages + c.resends);

@@ -127,12 +127,35 @@ TEST(ClassifyAnswerTable, EveryRecogniserHasARow) {
   }
 }
 
-TEST(ClassifyAnswerTable, OnlyFailuresAndBusyAnswersAreAskedAgain) {
-  EXPECT_TRUE(IsWorthAnotherTry(AnswerKind::kFailed));
-  EXPECT_TRUE(IsWorthAnotherTry(AnswerKind::kBusy));
-  for (const AnswerKind kind : {AnswerKind::kAnswered, AnswerKind::kEmpty, AnswerKind::kSignedOut,
-                                AnswerKind::kCheckRequired}) {
-    EXPECT_FALSE(IsWorthAnotherTry(kind));
+// A page is asked again only when another try may bring another answer: a transfer that
+// broke off, an error status, a busy platform. An answer over the size cap or one that leaves
+// for another site comes the same way every time, and a person has to act on the others.
+TEST(ClassifyAnswerTable, OnlyAnswersThatMayChangeAreAskedAgain) {
+  const struct {
+    const char* name;
+    TransferFailure transfer;
+    int status;
+    std::string bodyUtf8;
+    bool askedAgain;
+  } cases[] = {
+      {"connection lost", TransferFailure::kConnectionLost, 0, "", true},
+      {"stalled", TransferFailure::kStalled, 0, "", true},
+      {"no connection", TransferFailure::kNoConnection, 0, "", true},
+      {"HTTP 502", kAnswer, 502, "<html>bad gateway</html>", true},
+      {"not JSON", kAnswer, 200, "<html></html>", true},
+      {"ok false", kAnswer, 200, R"({"ok":false})", true},
+      {"busy", kAnswer, 429, "", true},
+      {"over the size cap", TransferFailure::kTooLarge, 0, "", false},
+      {"redirected away", TransferFailure::kRedirectedAway, 0, "", false},
+      {"signed out", kAnswer, 200, R"({"info":{"message":"nologin"},"ok":false})", false},
+      {"check", kAnswer, 200, R"({"rgv587_flag":"sm","url":"u"})", false},
+      {"empty", kAnswer, 200, R"({"ok":true,"data":{"pageList":[]}})", false},
+      {"items", kAnswer, 200, R"({"ok":true,"data":{"pageList":[{"a":1}]}})", false},
+  };
+  for (const auto& c : cases) {
+    const AnswerClass answer =
+        Classify({"", c.transfer, c.status, c.bodyUtf8, AnswerKind::kNone, ""});
+    EXPECT_EQ(IsWorthAnotherTry(answer), c.askedAgain) << c.name;
   }
 }
 

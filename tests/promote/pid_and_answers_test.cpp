@@ -33,7 +33,9 @@ TEST(Pid, ReadsOnlyMmAndThreeIds) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParsePid(c.text), c.pid) << c.text;
-    if (c.pid) EXPECT_EQ(PidText(*c.pid), c.text);
+    if (c.pid) {
+      EXPECT_EQ(PidText(*c.pid), c.text);
+    }
   }
 }
 

@@ -183,6 +183,41 @@ TEST_F(OverTimeTest, TheCheckComesEveryNSearchesAndIsPassedThroughItsPage) {
   EXPECT_EQ(SearchKind(x5sec), "check");
 }
 
+// What a user of the standalone sandbox saves into a collector's cookie file once its session
+// lapsed or met a check: a session of its own, signed in and at the start of its check round.
+TEST_F(OverTimeTest, AFreshSessionIsHandedOutAsCookieText) {
+  Start({.sessionLifetimeSeconds = 60, .checkEvery = 3});
+  EXPECT_EQ(SearchKind(), "items");
+  EXPECT_EQ(SearchKind(), "items");
+  EXPECT_EQ(SearchKind(), "check");
+  clock_.Advance(60s);
+  EXPECT_EQ(SearchKind(), "nologin");
+
+  const auto handOut = [&] {
+    const httplib::Result result = Get("/sandbox/session", server_->PublisherHost(), "");
+    EXPECT_TRUE(result && result->status == 200);
+    return result ? result->body : std::string();
+  };
+  const std::string text = handOut();
+  ASSERT_TRUE(text.ends_with("\n")) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  const std::smatch parts = [&] {
+    std::smatch match;
+    std::regex_match(text, match, std::regex("(cookie2=[0-9a-f]+; _tb_token_=(\\w+); t=\\w+)\n"));
+    return match;
+  }();
+  ASSERT_FALSE(parts.empty()) << text;
+  session_ = {parts[1], parts[2]};
+  EXPECT_EQ(SearchKind(), "items");
+  EXPECT_EQ(SearchKind(), "items");
+  EXPECT_EQ(SearchKind(), "check");
+  EXPECT_NE(handOut(), text);
+
+  const httplib::Result elsewhere = Get("/sandbox/session", server_->LoginHost(), "");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ(elsewhere->status, 404);
+}
+
 TEST_F(OverTimeTest, AnUnknownCheckIsRefused) {
   Start({.checkEvery = 1});
   const httplib::Result page =

@@ -148,7 +148,8 @@ TEST(CommandLine, UsageListsEveryOptionInItsColumn) {
   EXPECT_EQ(UsageText(),
             "usage: corvane-sim [options]\n"
             "Serves the sandbox affiliate platform on 127.0.0.1 until SIGINT or SIGTERM.\n"
-            "At start it signs in one session and prints a corvane-cli command line that uses it.\n"
+            "At start it signs in one session and prints a corvane-cli command line that uses it;\n"
+            "GET /sandbox/session on the publisher host answers a fresh session's cookie text.\n"
             "  --port N           port to listen on (0, the default: a free port)\n"
             "  --threads N        connections served at once (default 512)\n"
             "  --latency MS       delay every search answer by MS milliseconds\n"
@@ -239,6 +240,19 @@ TEST(CorvaneSim, HandsOutASignedInSession) {
                  {{"Host", "pub.sandbox.localhost:" + port}, {"Cookie", cookies}});
   ASSERT_TRUE(result);
   EXPECT_THAT(result->body, ::testing::HasSubstr("\"status\":\"OK\""));
+
+  // How to renew the file once its session lapsed: a fresh session's cookie text.
+  const std::optional<std::string> renew = child.ReadLine(30s);
+  ASSERT_TRUE(renew);
+  EXPECT_EQ(*renew,
+            "corvane-sim: fresh cookies for the session file: curl -s http://"
+            "pub.sandbox.localhost:" +
+                port + "/sandbox/session > '" + file + "'");
+  const httplib::Result fresh =
+      client.Get("/sandbox/session", {{"Host", "pub.sandbox.localhost:" + port}});
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(MatchesPattern(fresh->body, "cookie2=*; _tb_token_=*; t=*\n")) << fresh->body;
+  EXPECT_NE(fresh->body, cookies + "\n");
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(30s), 0);
 }

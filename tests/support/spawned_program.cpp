@@ -102,14 +102,27 @@ SpawnedProgram::~SpawnedProgram() {
   }
 }
 
-std::optional<std::string> SpawnedProgram::ReadLine(std::chrono::milliseconds timeout) {
-  if (out_ < 0) return std::nullopt;
-  ReadUntil(out_, outBuffer_, Clock::now() + timeout, true);
-  const std::size_t end = outBuffer_.find('\n');
+namespace {
+
+std::optional<std::string> ReadLineOf(int fd, std::string& buffer,
+                                      std::chrono::milliseconds timeout) {
+  if (fd < 0) return std::nullopt;
+  ReadUntil(fd, buffer, Clock::now() + timeout, true);
+  const std::size_t end = buffer.find('\n');
   if (end == std::string::npos) return std::nullopt;
-  std::string line = outBuffer_.substr(0, end);
-  outBuffer_.erase(0, end + 1);
+  std::string line = buffer.substr(0, end);
+  buffer.erase(0, end + 1);
   return line;
+}
+
+}  // namespace
+
+std::optional<std::string> SpawnedProgram::ReadLine(std::chrono::milliseconds timeout) {
+  return ReadLineOf(out_, outBuffer_, timeout);
+}
+
+std::optional<std::string> SpawnedProgram::ReadErrorLine(std::chrono::milliseconds timeout) {
+  return ReadLineOf(err_, errBuffer_, timeout);
 }
 
 std::string SpawnedProgram::ReadRest(std::chrono::milliseconds timeout) {
@@ -144,7 +157,7 @@ int SpawnedProgram::Wait(std::chrono::milliseconds timeout) {
 }
 
 std::string SpawnedProgram::ErrorOutput(std::chrono::milliseconds timeout) {
-  std::string text;
+  std::string text = std::exchange(errBuffer_, {});
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline && ReadUntil(err_, text, deadline, false)) {
   }

@@ -40,7 +40,11 @@ class SpawnedProgram {
   void Signal(int signal);
   // The exit status, or -1 when the child did not end in time or ended by a signal.
   int Wait(std::chrono::milliseconds timeout);
-  // Everything written to standard error until it ends (or the time runs out).
+  // The next line of standard error (without its line break), or nothing when it ends or the
+  // time runs out first.
+  std::optional<std::string> ReadErrorLine(std::chrono::milliseconds timeout);
+  // Everything written to standard error (and not yet read as a line) until it ends (or the
+  // time runs out).
   std::string ErrorOutput(std::chrono::milliseconds timeout);
 
  private:
@@ -50,6 +54,7 @@ class SpawnedProgram {
   int err_ = -1;
   int in_ = -1;
   std::string outBuffer_;
+  std::string errBuffer_;
   bool reaped_ = false;
   int status_ = 0;
 };
