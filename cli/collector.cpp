@@ -12,6 +12,7 @@
 #include "cli/filter_list_fetch.h"
 #include "cli/input_text.h"
 #include "cli/message_text.h"
+#include "cli/promotion_step.h"
 #include "cli/row_stream.h"
 #include "cli/run_display.h"
 #include "cli/run_end.h"
@@ -77,6 +78,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
   try {
     if (options.history) return PrintRunHistory(ReadConfiguration(options), io);
     CollectorInputs inputs = ReadCollectorInputs(options, io);
+    const std::string promotionTemplate = options.promote ? ReadPromotionTemplate(options, io) : "";
     // The form outlives the shared state, whose destructor stops and joins a run still going.
     state::MainForm form;
     FillForm(options, inputs, form);
@@ -136,7 +138,8 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     RunWatch watch(loop);
     watch.Attach(state, form);
     RunDisplay display(io, options.quiet, started);
-    RowStream stream(form.超级列表框_采集宝贝, io.out, RowsOnStandardOutput(options));
+    RowStream stream(form.超级列表框_采集宝贝, io.out, RowsOnStandardOutput(options),
+                     OutputColumns(options));
     if (options.fetchFilterList) {
       if (auto exitCode =
               FetchFilterList(state.configuration, form, loop, watch, display, io.err)) {
@@ -160,7 +163,7 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     if (!state.workerThreadHandle) {
       return ExitWith(io.err, "the collection could not be started", kExitFailed);
     }
-    const bool otherOutputs = options.linksFile || options.csvFile;
+    const bool otherOutputs = options.linksFile || options.csvFile || options.promoFile;
     // The store's one failure, told once, between the progress lines.
     bool problemTold = false;
     const auto showStoreProblem = [&] {
@@ -170,12 +173,23 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       display.ClearProgress();
       io.err << "corvane-cli: " << *storeProblem << "\n" << std::flush;
     };
-    const RunEnd end{
-        WatchRun(state, loop, watch, display, stream, pauses, otherOutputs, showStoreProblem, io),
-        loop.StopSignal(),
-        std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
-        pauses.StoppedFor()};
-    return FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
+    // Rows to be converted are printed once they carry their links.
+    stream.SetHeld(options.promote);
+    const state::RunReport report =
+        WatchRun(state, loop, watch, display, stream, pauses, otherOutputs, showStoreProblem, io);
+    // A run stopped by a signal or at a pause (the session needs a person) is not converted.
+    PromotionEnd promotion;
+    if (options.promote && !loop.StopSignal() && pauses.StoppedFor() == state::AnswerKind::kNone) {
+      promotion = PromoteCollectedRows(options, promotionTemplate, state, form, loop, io.err);
+    }
+    stream.SetHeld(false);
+    stream.WriteNewRows();
+    const RunEnd end{report, loop.StopSignal(),
+                     std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
+                     pauses.StoppedFor()};
+    const int exitCode = FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
+    if (exitCode != kExitFinished || promotion.exitCode == kExitFinished) return exitCode;
+    return ExitWith(io.err, promotion.reason, promotion.exitCode);
   } catch (const StoppedWhileReading& stopped) {
     return ExitWith(io.err,
                     "stopped by " + SignalName(stopped.signal) +

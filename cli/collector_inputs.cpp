@@ -190,10 +190,13 @@ std::string KeywordText(const CollectorOptions& options, const CollectorIo& io) 
 
 // Each output can be written and is none of the inputs nor the other output.
 void CheckOutputs(const CollectorOptions& options) {
-  const NamedFile outputs[] = {{options.linksFile, "links file"}, {options.csvFile, "CSV file"}};
+  const NamedFile outputs[] = {{options.linksFile, "links file"},
+                               {options.csvFile, "CSV file"},
+                               {options.promoFile, "promotion text file"}};
   const NamedFile inputs[] = {{options.keywordsFile, "keywords file"},
                               {options.cookieFile, "cookie file"},
-                              {options.filterFile, "filter file"}};
+                              {options.filterFile, "filter file"},
+                              {options.promoTemplate, "promotion template"}};
   for (const NamedFile& output : outputs) {
     if (!output.path) continue;
     CheckWritable(*output.path, output.what);
@@ -270,6 +273,7 @@ void FillForm(const CollectorOptions& options, const CollectorInputs& inputs,
   ui::RadioButton* scopes[] = {&form.单选框_所有的, &form.单选框_淘宝, &form.单选框_天猫};
   scopes[options.scope]->SetChecked(true);
   form.组合框_店铺等级.SetSelectedIndex(options.shopLevel - 1);
+  form.searchCouponsOnly = options.withCoupon;
   CheckPriceRange(options, form);
   form.编辑框_关键词.SetText(inputs.keywordText);
   if (inputs.filterText) {

@@ -1,10 +1,15 @@
 #include "cli/options.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "options/option_reader.h"
 #include "options/value_checks.h"
+#include "promote/pid.h"
 #include "state/configuration.h"
+#include "state/result_columns.h"
 
 namespace corvane::cli {
 
@@ -43,6 +48,17 @@ const char* const kUsage =
     "  --filter TEXT            \"|\"-separated keywords; titles holding one are left out\n"
     "  --filter-file FILE       the same, read from a file of at most 16 MiB\n"
     "  --fetch-filter-list      download the online list into data/filtration.ini first\n"
+    "promotion (after the run, with the publisher's ad zone):\n"
+    "  --with-coupon            ask only for items with a shop coupon\n"
+    "  --pid mm_A_B_C           the ad zone (PID) links are made for\n"
+    "  --promote                convert every collected row (paced and retried as pages)\n"
+    "  --promo-file FILE        the texts to post of the converted rows, UTF-8\n"
+    "  --promo-template FILE    their template ({标题} {单价} {券额} {优惠券} {淘口令}\n"
+    "                           {推广链接} ... any column's heading in braces)\n"
+    "  --columns LIST           more columns in the rows and the CSV, comma-separated:\n"
+    "                           itemId shop marketplace couponAmount couponInfo\n"
+    "                           couponLeftCount couponEndTime promotionLink taoToken\n"
+    "                           couponLink couponTaoToken\n"
     "output:\n"
     "  --links FILE             the links, CP936, each followed by CR LF\n"
     "  --csv FILE               all columns with titles, UTF-8 with byte-order mark\n"
@@ -79,7 +95,8 @@ const char* const kUsage =
     "  1    an output could not be written, the filter keyword list could not be\n"
     "       fetched or saved (--fetch-filter-list), or the sandbox could not start\n"
     "  2    bad usage or bad input (nothing was requested)\n"
-    "  3    the run ended but some pages failed (the other pages' rows are all written)\n"
+    "  3    the run ended but some pages failed (the other pages' rows are all written),\n"
+    "       or some rows could not be converted (--promote)\n"
     "  4    the session is not signed in: the run stopped there (inline cookies, standard\n"
     "       input or --no-wait; the rows so far are written), or pages failed for it\n"
     "  5    the platform asks for a check: the run stopped there (as for 4)\n"
@@ -87,6 +104,34 @@ const char* const kUsage =
     "  141  standard output was closed (as with | head); the run stops quietly\n";
 
 const char* const kVersionText = "corvane-cli " CORVANE_VERSION;
+
+namespace {
+
+// The columns of a --columns list by their names, the default ones left out (they are always
+// written); nothing when a name is no column's.
+std::optional<std::vector<int>> ReadColumns(std::string_view list) {
+  std::vector<int> columns;
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    const int column = state::FindResultColumn(list.substr(at, comma - at));
+    if (column < 0 || column == state::kColumnSequence) return std::nullopt;
+    if (column >= state::kSpecifiedColumnCount &&
+        std::find(columns.begin(), columns.end(), column) == columns.end()) {
+      columns.push_back(column);
+    }
+    at = comma + 1;
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::vector<int> OutputColumns(const CollectorOptions& options) {
+  std::vector<int> columns = state::DefaultColumns();
+  columns.insert(columns.end(), options.extraColumns.begin(), options.extraColumns.end());
+  return columns;
+}
 
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   using namespace corvane::options;
@@ -152,6 +197,18 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       .Value("--retry-wait",
              [&](const std::string& value) { options.retryWaitSeconds = ParseDecimal(value); })
       ->check(Decimal(0, 60, "seconds"));
+  reader.Value("--pid", text(options.pid))
+      ->check(Form([](std::string_view value) { return promote::ParsePid(value).has_value(); },
+                   "mm_MEMBER_SITE_ADZONE"));
+  reader.Flag("--promote", options.promote);
+  file("--promo-file", options.promoFile);
+  file("--promo-template", options.promoTemplate);
+  reader
+      .Value("--columns",
+             [&](const std::string& value) { options.extraColumns = *ReadColumns(value); })
+      ->check(Form([](std::string_view value) { return ReadColumns(value).has_value(); },
+                   "names of columns, comma-separated (see --help)"));
+  reader.Flag("--with-coupon", options.withCoupon);
   reader.Flag("--sandbox", options.sandbox);
   reader.Flag("--quiet", options.quiet);
   reader.Flag("--no-wait", options.noWait);
@@ -198,11 +255,21 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.sandbox && options.publisherHost) {
     throw std::invalid_argument("--sandbox chooses its own host; drop --publisher-host");
   }
+  if (options.promote && !options.pid) throw std::invalid_argument("--promote needs --pid");
+  if (options.promoFile && !options.promote) {
+    throw std::invalid_argument("--promo-file needs --promote");
+  }
+  if (options.promoFile && *options.promoFile == kStandardStream) {
+    throw std::invalid_argument("--promo-file needs a file name: the rows go to standard output");
+  }
+  if (options.promoTemplate && !options.promoFile) {
+    throw std::invalid_argument("--promo-template needs --promo-file");
+  }
   const auto isStandard = [](const std::optional<std::filesystem::path>& path) {
     return path && *path == kStandardStream;
   };
   if (isStandard(options.keywordsFile) + isStandard(options.cookieFile) +
-          isStandard(options.filterFile) >
+          isStandard(options.filterFile) + isStandard(options.promoTemplate) >
       1) {
     throw std::invalid_argument("only one input can be read from standard input (-)");
   }

@@ -41,10 +41,21 @@ struct CollectorOptions {
   bool resume = false;   // continue the latest run, when it is unfinished
   bool newOnly = false;  // leave out the items that earlier runs collected
   bool history = false;  // list the kept runs and end
-  bool quiet = false;    // no status lines, progress or summary on stderr
+  // Promotion: the publisher's ad zone (a PID, checked), converting every collected row after
+  // the run, the texts to post and their template, more columns in the TSV and CSV (list
+  // positions, after the default ones), only items with a coupon.
+  std::optional<std::string> pid;
+  bool promote = false;
+  std::optional<std::filesystem::path> promoFile, promoTemplate;
+  std::vector<int> extraColumns;
+  bool withCoupon = false;
+  bool quiet = false;  // no status lines, progress or summary on stderr
   bool help = false;
   bool version = false;
 };
+
+// The list columns the TSV rows and the CSV hold: the default ones, then --columns.
+std::vector<int> OutputColumns(const CollectorOptions& options);
 
 // Throws std::invalid_argument with a one-line message naming the problem.
 CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments);

@@ -8,11 +8,16 @@
 
 namespace corvane::cli {
 
-RowStream::RowStream(const ui::ReportList& list, std::ostream& out, bool rowsEnabled)
-    : list_(list), out_(out), enabled_(rowsEnabled), generation_(list.Extent().generation) {}
+RowStream::RowStream(const ui::ReportList& list, std::ostream& out, bool rowsEnabled,
+                     std::vector<int> columns)
+    : list_(list),
+      out_(out),
+      enabled_(rowsEnabled),
+      columns_(columns.empty() ? state::DefaultColumns() : std::move(columns)),
+      generation_(list.Extent().generation) {}
 
 bool RowStream::WriteNewRows() {
-  if (!enabled_ || failed_) return !failed_;
+  if (!enabled_ || failed_ || held_) return !failed_;
   const ui::ReportListExtent extent = list_.Extent();
   // The run starts a new generation when it empties the list; within one generation rows are
   // only appended (the collector runs no keyword filter), so the written rows stay valid.
@@ -21,8 +26,8 @@ bool RowStream::WriteNewRows() {
     written_ = 0;
   }
   if (extent.rowCount <= written_) return true;
-  // The columns of the default output: columns kept for other uses are not printed.
-  static const std::vector<int> columns = state::DefaultColumns();
+  // The columns asked for: columns kept for other uses are not printed.
+  const std::vector<int>& columns = columns_;
   Rows rows;
   rows.reserve(static_cast<std::size_t>(extent.rowCount - written_));
   for (int r = written_; r < extent.rowCount; ++r) {
@@ -35,7 +40,8 @@ bool RowStream::WriteNewRows() {
 
 bool RowStream::HasNewRows() const {
   const ui::ReportListExtent extent = list_.Extent();
-  return enabled_ && !failed_ && (extent.generation != generation_ || extent.rowCount > written_);
+  return enabled_ && !failed_ && !held_ &&
+         (extent.generation != generation_ || extent.rowCount > written_);
 }
 
 bool RowStream::Write(const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ui/report_list.h"
 
@@ -15,10 +16,15 @@ namespace corvane::cli {
 class RowStream {
  public:
   // `rowsEnabled` false: the rows are not streamed (standard output holds another output).
-  RowStream(const ui::ReportList& list, std::ostream& out, bool rowsEnabled);
+  // `columns`: the list columns written (empty: the default ones).
+  RowStream(const ui::ReportList& list, std::ostream& out, bool rowsEnabled,
+            std::vector<int> columns = {});
 
   // Writes the rows appended since the last call; false once standard output has failed.
   bool WriteNewRows();
+
+  // While held, WriteNewRows writes nothing; the rows wait for the release.
+  void SetHeld(bool held) { held_ = held; }
 
   // Rows are waiting to be written.
   bool HasNewRows() const;
@@ -34,9 +40,11 @@ class RowStream {
   const ui::ReportList& list_;
   std::ostream& out_;
   const bool enabled_;
+  const std::vector<int> columns_;
   std::uint64_t generation_;
   int written_ = 0;
   bool failed_ = false;
+  bool held_ = false;
   int error_ = 0;
 };
 

@@ -32,7 +32,7 @@ std::vector<std::string> WriteOutputs(const CollectorOptions& options, const ui:
     }
   }
   if (options.csvFile) {
-    const std::string csv = exports::TableCsvText(list);
+    const std::string csv = exports::TableCsvText(list, OutputColumns(options));
     if (IsStandardStream(options.csvFile)) {
       stream.Write(csv);
     } else if (!platform::WriteWholeFile(*options.csvFile, csv)) {

@@ -248,6 +248,7 @@ bool SearchFilters::Accepts(const Item& item) const {
   if (maxPriceCents && item.zkPriceCents > *maxPriceCents) return false;
   if (minShopLevel > 0 && item.shopLevel < minShopLevel) return false;
   if (userType && item.userType != *userType) return false;
+  if (couponOnly && item.couponAmount <= 0) return false;
   return true;
 }
 
@@ -378,6 +379,19 @@ std::shared_ptr<const KeywordItems> Catalogue::ItemsFor(std::string_view rawKeyw
     order_.pop_front();
   }
   return built;
+}
+
+std::optional<Item> Catalogue::FindItem(std::uint64_t auctionId) {
+  for (const Item& item : SharedPool()) {
+    if (item.auctionId == auctionId) return item;
+  }
+  std::lock_guard lock(mutex_);
+  for (const auto& [keyword, items] : entries_) {
+    for (const Item& item : items->items) {
+      if (item.auctionId == auctionId) return item;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace corvane::sim

@@ -55,6 +55,7 @@ struct SearchFilters {
   std::optional<std::int64_t> maxPriceCents;  // endPrice, on zkPrice
   int minShopLevel = 0;                       // startRatesum, 0 = any
   std::optional<int> userType;                // user_type
+  bool couponOnly = false;                    // dpyhq: only items with a shop coupon
 
   bool Accepts(const Item& item) const;
 };
@@ -92,6 +93,9 @@ class Catalogue {
   explicit Catalogue(std::size_t maxBytes = std::size_t{64} << 20) : maxBytes_(maxBytes) {}
 
   std::shared_ptr<const KeywordItems> ItemsFor(std::string_view keyword, std::size_t newItems = 0);
+  // An item of the lists built so far (or of the shared pool) by its id; nothing when no
+  // search has shown it lately.
+  std::optional<Item> FindItem(std::uint64_t auctionId);
 
  private:
   std::size_t maxBytes_;

@@ -1,7 +1,8 @@
 // corvane-sim: the sandbox affiliate platform as a program of its own, for trying Corvane
 // (or curl, or a browser) against it. Serves until SIGINT or SIGTERM. Prints, on its second
 // line, a collector command line holding a session it signed in itself and a keyword, so
-// that it runs as pasted; with --session-file, on its third, how to renew that file.
+// that it runs as pasted; with --session-file, on its third, how to renew that file; then the
+// PIDs of that session's ad zones.
 #include <pthread.h>
 #include <signal.h>
 
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
       std::cout << "corvane-sim: fresh cookies for the session file: curl -s " << server.BaseUrl()
                 << "/sandbox/session > " << ShellQuoted(line.sessionFile) << std::endl;
     }
+    // The session's ad zones, for --pid.
+    std::cout << "corvane-sim: ad zones (PID) of the session:";
+    for (const std::string& pid : server.AdZonePids("sandbox")) std::cout << " " << pid;
+    std::cout << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

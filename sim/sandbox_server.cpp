@@ -20,6 +20,7 @@
 #include "sim/connection_pool.h"
 #include "sim/guarded_server.h"
 #include "sim/pages.h"
+#include "sim/promotion_services.h"
 #include "sim/search_faults.h"
 #include "sim/search_query.h"
 #include "sim/session_rules.h"
@@ -120,6 +121,22 @@ std::string_view NameOf(HostKind host) {
   }
 }
 
+// The member number of the session's account, as the platform gives each account one: the
+// same for every session of a user, so their ad zones (and PIDs) stay theirs.
+std::uint64_t MemberIdOf(std::string_view userName) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : userName) hash = (hash ^ c) * 0x100000001b3ULL;
+  return 100000000 + (hash ^ (hash >> 29)) % 900000000;
+}
+std::uint64_t MemberIdOf(const Session& session) {
+  return MemberIdOf(session.userName);
+}
+
+// A text the client sent as typed: UTF-8, or CP936 made UTF-8.
+std::string TypedText(std::string text) {
+  return text::IsValidUtf8(text) ? text : text::Cp936ToUtf8(text);
+}
+
 void WrongHost(httplib::Response& response, std::string_view expected) {
   response.status = 404;
   response.set_content(MessageHtml("404", "此地址只在 " + std::string(expected) + " 上提供。"),
@@ -152,6 +169,13 @@ struct SandboxServer::Impl {
   std::shared_ptr<const std::string> Answer(const httplib::Request& request,
                                             const SearchQuery& query, const SearchFaults& hits,
                                             const Faults& current, httplib::Response& response);
+  // The promotion services: counted, faulted, busy, signed in and checked as the search is;
+  // `answer` makes the answer for the signed-in member.
+  void Promotion(const httplib::Request& request, httplib::Response& response,
+                 const std::function<std::string(std::uint64_t memberId)>& answer);
+  void AdZoneList(const httplib::Request& request, httplib::Response& response);
+  void AdZoneCreate(const httplib::Request& request, httplib::Response& response);
+  void AuctionCode(const httplib::Request& request, httplib::Response& response);
   // The keep-alive call: who is signed in; renews the session as a search does.
   void Context(const httplib::Request& request, httplib::Response& response);
   // The check page and its form's answer, which sets x5sec for the publisher host.
@@ -196,6 +220,8 @@ struct SandboxServer::Impl {
   SessionStore sessions;
   const std::string filterListCp936 = text::Utf8ToCp936(kFilterKeywordsUtf8);
   std::atomic<std::uint64_t> searchCount{0};
+  std::atomic<std::uint64_t> promotionCount{0};
+  AdZoneBook adZones;
 
   mutable std::mutex faultsMutex;
   Faults faults;
@@ -232,6 +258,10 @@ void SandboxServer::Impl::Route() {
   http.Get("/sandbox/callback", OnHost(HostKind::kPublisher, &Impl::Callback));
   http.Get("/sandbox/session", OnHost(HostKind::kPublisher, &Impl::SessionHandout));
   http.Get("/common/getUnionPubContextInfo.json", OnHost(HostKind::kPublisher, &Impl::Context));
+  http.Get("/common/adzone/newSelfAdzone2.json", OnHost(HostKind::kPublisher, &Impl::AdZoneList));
+  http.Post("/common/adzone/selfAdzoneCreate.json",
+            OnHost(HostKind::kPublisher, &Impl::AdZoneCreate));
+  http.Get("/common/code/getAuctionCode.json", OnHost(HostKind::kPublisher, &Impl::AuctionCode));
   http.Get("/punish", OnHost(HostKind::kPublisher, &Impl::CheckPage));
   http.Post("/punish", OnHost(HostKind::kPublisher, &Impl::CheckSubmit));
   http.Get(std::string(kSellerPagePath), OnHost(HostKind::kSeller, &Impl::SellerPage));
@@ -325,10 +355,69 @@ std::string SandboxServer::Impl::PublisherOrigin(const httplib::Request& request
 void SandboxServer::Impl::Context(const httplib::Request& request, httplib::Response& response) {
   const std::shared_ptr<sim::Session> session = SignedInSession(request, CurrentFaults());
   if (!session) return response.set_content(SignedOutContextJson(), kJson);
-  // A member number of the session's own, as the platform gives each account one.
-  const std::uint64_t memberId =
-      100000000 + std::stoull(session->id.substr(0, 8), nullptr, 16) % 900000000;
-  response.set_content(SignedInContextJson(memberId, session->userName), kJson);
+  response.set_content(SignedInContextJson(MemberIdOf(*session), session->userName), kJson);
+}
+
+void SandboxServer::Impl::Promotion(
+    const httplib::Request& request, httplib::Response& response,
+    const std::function<std::string(std::uint64_t memberId)>& answer) {
+  const std::uint64_t number = ++promotionCount;
+  const Faults current = CurrentFaults();
+  // Faults kept for chosen keywords leave these services alone.
+  const SearchFaults hits = FaultsFor(current, "", number);
+  const StoppableWait wait = [this](int milliseconds) { return Wait(milliseconds); };
+  if (SettledByEarlyFault(hits, request, response, wait)) return;
+  if (current.busyEvery > 0 && number % static_cast<std::uint64_t>(current.busyEvery) == 0) {
+    response.status = 429;
+    response.set_header("Retry-After", "1");
+    response.set_content(MessageHtml("系统繁忙", "被挤爆了，请稍后重试。"), kHtml);
+    return;
+  }
+  const std::shared_ptr<sim::Session> session = SessionOf(request);
+  const std::string token = request.get_param_value("_tb_token_");
+  std::string body;
+  if (!session || token.empty() || token != session->token ||
+      !StillSignedIn(*session, current.sessionLifetimeSeconds, Now())) {
+    body = RefusalJson("nologin");
+  } else if (NeedsCheck(*session, current.checkEvery,
+                        web::CookieValue(CookieHeader(request), "x5sec").value_or(""))) {
+    body = CheckAnswerJson(PublisherOrigin(request) +
+                           "/punish?x5secdata=" + sessions.OpenCheck(session));
+  } else {
+    body = answer(MemberIdOf(*session));
+  }
+  Deliver(hits, std::make_shared<const std::string>(std::move(body)), response, wait);
+}
+
+void SandboxServer::Impl::AdZoneList(const httplib::Request& request, httplib::Response& response) {
+  Promotion(request, response,
+            [this](std::uint64_t memberId) { return AdZoneListJson(adZones.Account(memberId)); });
+}
+
+void SandboxServer::Impl::AdZoneCreate(const httplib::Request& request,
+                                       httplib::Response& response) {
+  Promotion(request, response, [&](std::uint64_t memberId) {
+    if (request.get_param_value("selectact") != "add") return RefusalJson("参数错误");
+    const AdZoneBook::Created created =
+        adZones.Create(memberId, request.get_param_value("siteid"),
+                       TypedText(request.get_param_value("newadzonename")));
+    if (!created.errorUtf8.empty()) return RefusalJson(created.errorUtf8);
+    return AdZoneCreatedJson(adZones.Account(memberId).siteId, created.adZoneId);
+  });
+}
+
+void SandboxServer::Impl::AuctionCode(const httplib::Request& request,
+                                      httplib::Response& response) {
+  Promotion(request, response, [&](std::uint64_t memberId) {
+    const std::string auctionId = request.get_param_value("auctionid");
+    std::optional<Item> item;
+    if (!auctionId.empty() && auctionId.size() <= 19 &&
+        auctionId.find_first_not_of("0123456789") == std::string::npos) {
+      item = catalogue.FindItem(std::stoull(auctionId));
+    }
+    return AuctionCodeJson(adZones.Account(memberId), request.get_param_value("siteid"),
+                           request.get_param_value("adzoneid"), auctionId, item ? &*item : nullptr);
+  });
 }
 
 void SandboxServer::Impl::CheckPage(const httplib::Request& request, httplib::Response& response) {
@@ -535,6 +624,16 @@ SandboxServer::Session SandboxServer::CreateSession() {
   return {SessionCookieText(*session), session->token};
 }
 
+std::vector<std::string> SandboxServer::AdZonePids(std::string_view userName) const {
+  const PublisherAccount account = impl_->adZones.Account(MemberIdOf(userName));
+  std::vector<std::string> pids;
+  for (const AdZone& zone : account.adZones) {
+    pids.push_back("mm_" + std::to_string(account.memberId) + "_" + std::to_string(account.siteId) +
+                   "_" + std::to_string(zone.id));
+  }
+  return pids;
+}
+
 void SandboxServer::SetFaults(const Faults& faults) {
   std::lock_guard lock(impl_->faultsMutex);
   impl_->faults = faults;
@@ -546,6 +645,10 @@ Faults SandboxServer::CurrentFaults() const {
 
 std::uint64_t SandboxServer::SearchRequestCount() const {
   return impl_->searchCount;
+}
+
+std::uint64_t SandboxServer::PromotionRequestCount() const {
+  return impl_->promotionCount;
 }
 
 }  // namespace corvane::sim

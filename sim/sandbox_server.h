@@ -5,6 +5,9 @@
 //   login.sandbox.localhost:PORT  GET/POST /member/login.jhtml
 //   pub.sandbox.localhost:PORT    GET /items/search.json, /sandbox/callback, /
 //                                 GET /common/getUnionPubContextInfo.json (who is signed in)
+//                                 GET /common/adzone/newSelfAdzone2.json (site and ad zones)
+//                                 POST /common/adzone/selfAdzoneCreate.json (a new ad zone)
+//                                 GET /common/code/getAuctionCode.json (an item converted)
 //                                 GET/POST /punish (the check a person passes)
 //                                 GET /sandbox/session (a fresh session's cookie text)
 //                                 (127.0.0.1:PORT and localhost:PORT count as this host)
@@ -24,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/faults.h"
 #include "sim/guarded_server.h"
@@ -70,12 +75,17 @@ class SandboxServer {
     std::string token;
   };
   Session CreateSession();
+  // The PIDs of the ad zones of `userName`'s account, "mm_<member>_<site>_<adzone>"; the
+  // sessions CreateSession makes are user "sandbox"'s.
+  std::vector<std::string> AdZonePids(std::string_view userName) const;
 
   void SetFaults(const Faults& faults);  // any thread, any time
   Faults CurrentFaults() const;
 
   // Requests of /items/search.json received so far, whatever their answer.
   std::uint64_t SearchRequestCount() const;
+  // Requests of the ad-zone and conversion services received so far.
+  std::uint64_t PromotionRequestCount() const;
 
  private:
   struct Impl;

@@ -75,6 +75,19 @@ SearchQuery ReadSearchQuery(const QueryParams& params) {
     const std::string_view value = TrimBlanks(*type);
     if (value == "0" || value == "1") filters.userType = value[0] - '0';
   }
+  // The site's own page asks for items with a shop coupon both ways: dpyhq=1 and "dpyhq"
+  // among the comma-separated shop tags. Either is honoured.
+  if (const std::string* coupon = First(params, "dpyhq")) {
+    filters.couponOnly = TrimBlanks(*coupon) == "1";
+  }
+  if (const std::string* tags = First(params, "shopTag")) {
+    std::string_view rest = *tags;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      if (TrimBlanks(rest.substr(0, comma)) == "dpyhq") filters.couponOnly = true;
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  }
   return query;
 }
 

@@ -79,7 +79,13 @@ std::string WithoutControlCharacters(std::string text) {
 std::string CellText(const json::JsonDocument& item, const state::ResultColumn& column) {
   switch (column.rule) {
     case state::CellRule::kRowNumber:
+    case state::CellRule::kLater:
       return {};
+    case state::CellRule::kMarketplace: {
+      const std::string type = item.GetText(column.fields[0]);
+      if (type.empty()) return {};
+      return type == "1" ? text::T("天猫") : text::T("淘宝");
+    }
     case state::CellRule::kFieldText:
       return WithoutControlCharacters(item.GetText(column.fields[0]));
     case state::CellRule::kTitle:
@@ -203,11 +209,15 @@ void SnapshotResultColumns(state::ResultColumns& columns, const ui::ReportList& 
   const auto rows = list.Rows();
   for (int m = 0; m < state::kResultColumnCount; ++m) {
     const int c = state::kMirroredColumns[m];
+    // A list made with fewer columns than the table (a test's, say) mirrors empty cells.
+    const auto cell = [c](const ResultRow& row) {
+      return c < static_cast<int>(row.size()) ? std::string_view(row[c]) : std::string_view();
+    };
     std::size_t bytes = 0;
-    for (const auto& row : rows) bytes += row[c].size();
+    for (const auto& row : rows) bytes += cell(row).size();
     columns[m].clear();
     columns[m].reserve(rows.size(), bytes);
-    for (const auto& row : rows) columns[m].push_back(row[c]);
+    for (const auto& row : rows) columns[m].push_back(cell(row));
   }
 }
 

@@ -20,6 +20,7 @@ SearchSettings ReadSearchSettings(const state::MainForm& form, std::string keywo
   settings.maxPrice = form.编辑框_价格大.Text();
   settings.shopLevelIndex = form.组合框_店铺等级.SelectedIndex();
   settings.scope = scope;
+  settings.couponsOnly = form.searchCouponsOnly.load();
   return settings;
 }
 
@@ -39,7 +40,9 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
       .append(settings.minPrice)
       .append("&endPrice=")
       .append(settings.maxPrice)
-      .append("&auctionTag=&perPageSize=40&shopTag=&sortType=5&startRatesum=")
+      .append("&auctionTag=&perPageSize=40&shopTag=")
+      .append(settings.couponsOnly ? "dpyhq&dpyhq=1" : "")
+      .append("&sortType=5&startRatesum=")
       .append(text::NumberText(static_cast<long long>(settings.shopLevelIndex) + 1))
       .append("&t=")
       .append(timestamp)

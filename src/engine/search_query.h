@@ -28,14 +28,17 @@ struct SearchSettings {
   std::string maxPrice;              // 编辑框_价格大
   std::int32_t shopLevelIndex = -1;  // 组合框_店铺等级, -1 when nothing is selected
   SearchScope scope = SearchScope::ScopeAll;
+  bool couponsOnly = false;  // only items with a shop coupon
 };
 
 // The settings of the moment: the filter boxes' current texts and the shop level selection.
 SearchSettings ReadSearchSettings(const state::MainForm& form, std::string keyword,
                                   std::string page, SearchScope scope);
 
-// The request URL. The scope piece ("&user_type=0" for Taobao shops, "&user_type=1" for
-// Tmall shops, nothing for all) is the last piece of the query.
+// The request URL. Asking only for items with a coupon puts "dpyhq" into shopTag and adds
+// "&dpyhq=1" after it; otherwise the query is the one the search has always sent. The scope piece
+// ("&user_type=0" for Taobao shops, "&user_type=1" for Tmall shops, nothing for all) is the last
+// piece of the query.
 std::string SearchUrl(const SearchSettings& settings, std::string_view publisherHost,
                       std::string_view token, std::string_view timestamp);
 

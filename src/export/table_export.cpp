@@ -50,7 +50,11 @@ std::string CsvText(const std::vector<std::string>& titles,
 }
 
 std::string TableCsvText(const ui::ReportList& list, state::ResultColumnTable table) {
-  const std::vector<int> columns = state::DefaultColumns(table);
+  return TableCsvText(list, state::DefaultColumns(table), table);
+}
+
+std::string TableCsvText(const ui::ReportList& list, const std::vector<int>& columns,
+                         state::ResultColumnTable table) {
   std::vector<std::string> titles;
   std::vector<bool> numberColumns;
   for (const int c : columns) {
@@ -58,7 +62,11 @@ std::string TableCsvText(const ui::ReportList& list, state::ResultColumnTable ta
     numberColumns.push_back(table[c].holdsNumber);
   }
   std::vector<std::vector<std::string>> rows = list.Rows();
-  if (columns.size() != table.size()) {
+  bool everyColumnInOrder = columns.size() == table.size();
+  for (std::size_t c = 0; everyColumnInOrder && c < columns.size(); ++c) {
+    everyColumnInOrder = columns[c] == static_cast<int>(c);
+  }
+  if (!everyColumnInOrder) {
     for (auto& row : rows) {
       std::vector<std::string> shown;
       shown.reserve(columns.size());

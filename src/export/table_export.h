@@ -30,6 +30,9 @@ std::string CsvText(const std::vector<std::string>& titles,
 // columns shown by default under their CSV headings.
 std::string TableCsvText(const ui::ReportList& list,
                          state::ResultColumnTable table = state::kResultListColumns);
+// The same with the columns at `columns` (list positions), in that order.
+std::string TableCsvText(const ui::ReportList& list, const std::vector<int>& columns,
+                         state::ResultColumnTable table = state::kResultListColumns);
 
 // The save dialog of the table export: a CSV file, proposed as "采集宝贝.csv".
 class TableExportDialog : public ui::FileDialog {

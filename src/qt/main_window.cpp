@@ -18,12 +18,16 @@
 #include "filters/filter_keyword_list.h"
 #include "qt/collect_menu.h"
 #include "qt/control_bindings.h"
+#include "qt/coupon_menu_items.h"
 #include "qt/keep_alive.h"
+#include "qt/promote_menu.h"
 #include "qt/qt_text.h"
 #include "qt/range_bound_marks.h"
 #include "qt/result_cell_delegate.h"
+#include "qt/result_list_header.h"
 #include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
+#include "qt/result_sort_model.h"
 #include "qt/save_dialog.h"
 #include "qt/window_frame.h"
 #include "state/result_columns.h"
@@ -173,6 +177,9 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
       });
   BindSaveDialog(form_.通用对话框1, this);
   resultMenu_ = new ResultListMenu(resultView_, state_, form_);
+  // 采集 gets the coupon items; 推广 follows it in the bar.
+  AddCouponItems(collectMenu_->Menu(), state_, form_);
+  promoteMenu_ = new PromoteMenu(*menuBar_, state_, form_, resultView_, resultMenu_->Menu());
   CloseOnEscape(*this);
   InitMainWindow();
 }
@@ -239,7 +246,10 @@ void MainWindow::BuildControls() {
   auto& list = f.超级列表框_采集宝贝;
   resultView_ = Place(new ResultTableView(area), list, 280, 0, 944, 608);
   resultModel_ = new ResultListModel(list, resultView_);
-  resultView_->setModel(resultModel_);
+  // The view sorts through a proxy; the list keeps its own order.
+  sortModel_ = new ResultSortModel(resultView_);
+  sortModel_->setSourceModel(resultModel_);
+  resultView_->setModel(sortModel_);
   resultView_->setItemDelegate(new ResultCellDelegate(resultView_));
   resultView_->setFont(ProgramFont(14));
   resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -257,7 +267,6 @@ void MainWindow::BuildControls() {
   auto* header = resultView_->horizontalHeader();
   header->setFont(font());
   header->setSectionsMovable(false);
-  header->setSectionsClickable(false);
   header->setSortIndicatorShown(false);
   header->setStretchLastSection(false);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -270,9 +279,11 @@ void MainWindow::BuildControls() {
     }
   }
   BindStaticControl(resultView_, list);
-  // The list follows the newest row.
-  connect(resultModel_, &ResultListModel::scrollRequested, resultView_,
-          [this](int row) { resultView_->FollowRow(row); });
+  resultHeader_ = new ResultListHeader(resultView_, sortModel_);
+  // The list follows the newest row, unless the user sorted it: then it stays where it is.
+  connect(resultModel_, &ResultListModel::scrollRequested, resultView_, [this](int row) {
+    if (!sortModel_->IsSorted()) resultView_->FollowRow(sortModel_->ViewRow(row));
+  });
   const auto fitSequenceNumbers = [this] {
     resultView_->FitSequenceNumbers(state::kColumnSequence, resultModel_->rowCount());
   };

@@ -1,5 +1,6 @@
 // The main window: every control of the main form drawn at its place and bound to its model
-// (objectName = the control's name), the result list as a live table, the status bar below.
+// (objectName = the control's name), the result list as a live table (sorted by a click on a
+// heading, columns shown and hidden from the header's menu), the status bar below.
 //
 // Handlers. The window binds 按钮_开始采集 to StartCollection and the fetch, keyword filter,
 // range filter and export buttons to the filters' handlers (the fetch downloads off the UI
@@ -29,8 +30,11 @@ namespace corvane::qt {
 
 class CollectMenu;
 class KeepAlive;
+class PromoteMenu;
+class ResultListHeader;
 class ResultListMenu;
 class ResultListModel;
+class ResultSortModel;
 
 // The result list's view.
 class ResultTableView : public QTableView {
@@ -64,12 +68,16 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   ResultListModel* ResultModel() const { return resultModel_; }
+  // The order the view shows (the view's model) and the header that changes it.
+  ResultSortModel* SortModel() const { return sortModel_; }
+  ResultListHeader* ResultHeader() const { return resultHeader_; }
   ResultTableView* ResultView() const { return resultView_; }
   // The result list's context menu and keys.
   ResultListMenu* ResultMenu() const { return resultMenu_; }
   // The menu bar above the form, its menu 采集 and the area the form's controls lie in.
   QMenuBar* MenuBar() const { return menuBar_; }
   CollectMenu& Collect() const { return *collectMenu_; }
+  PromoteMenu& Promote() const { return *promoteMenu_; }
   QWidget* FormArea() const { return formArea_; }
   KeepAlive& SessionKeepAlive() const { return *keepAlive_; }
 
@@ -86,10 +94,13 @@ class MainWindow : public QWidget {
   state::SharedState& state_;
   state::MainForm& form_;
   ResultListModel* resultModel_ = nullptr;
+  ResultSortModel* sortModel_ = nullptr;
+  ResultListHeader* resultHeader_ = nullptr;
   ResultTableView* resultView_ = nullptr;
   ResultListMenu* resultMenu_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   CollectMenu* collectMenu_ = nullptr;
+  PromoteMenu* promoteMenu_ = nullptr;
   QWidget* formArea_ = nullptr;
   KeepAlive* keepAlive_ = nullptr;
   std::unique_ptr<filters::FilterButtons> filterButtons_;

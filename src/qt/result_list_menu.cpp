@@ -1,5 +1,6 @@
 #include "qt/result_list_menu.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -71,7 +72,7 @@ ResultListMenu::ResultListMenu(QTableView* view, state::SharedState& state, stat
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, &ResultListMenu::ShowMenu);
   connect(view_, &QAbstractItemView::doubleClicked, this,
-          [this](const QModelIndex& index) { OpenLink(Cell(index.row(), state::kColumnLink)); });
+          [this](const QModelIndex& index) { OpenLink(Cell(ListRow(index), state::kColumnLink)); });
   view_->installEventFilter(this);
 }
 
@@ -97,10 +98,19 @@ QString ResultListMenu::Cell(int row, int column) const {
   return FromCp936(form_.超级列表框_采集宝贝.Cell(row, column));
 }
 
+int ResultListMenu::ListRow(const QModelIndex& viewIndex) const {
+  if (!viewIndex.isValid()) return -1;
+  // A sorted view shows the list's rows in another order.
+  if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view_->model())) {
+    return proxy->mapToSource(viewIndex).row();
+  }
+  return viewIndex.row();
+}
+
 int ResultListMenu::SelectedRow() const {
   const QModelIndexList selected = view_->selectionModel()->selectedRows();
-  if (!selected.isEmpty()) return selected.first().row();
-  return view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+  if (!selected.isEmpty()) return ListRow(selected.first());
+  return ListRow(view_->currentIndex());
 }
 
 void ResultListMenu::OpenLink(const QString& link) {
@@ -110,8 +120,8 @@ void ResultListMenu::OpenLink(const QString& link) {
 
 void ResultListMenu::ShowMenu(const QPoint& viewportPos) {
   const QModelIndex index = view_->indexAt(viewportPos);
-  const int row = index.isValid() ? index.row() : -1;
-  if (row >= 0) view_->selectRow(row);
+  const int row = ListRow(index);
+  if (index.isValid()) view_->selectRow(index.row());
   menuLink_ = Cell(row, state::kColumnLink);
   menuTitle_ = Cell(row, state::kColumnTitle);
   openLink_->setEnabled(LinkUrl(menuLink_).isValid());

@@ -7,9 +7,13 @@
 // Only http and https links are opened: a link is text from the network, and the system would
 // hand any other scheme (file:, a custom handler) to whatever program claims it.
 //
+// The view may show the rows in another order than the list's (a sorted view): every action
+// works on the list row that the user pointed at.
+//
 // Used on the UI thread only; the stop action follows the start button by notify-then-pull.
 #pragma once
 
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -46,9 +50,11 @@ class ResultListMenu : public QObject {
 
  private:
   void ShowMenu(const QPoint& viewportPos);
-  // The row's cell as the list holds it now.
+  // The list row's cell as the list holds it now.
   QString Cell(int row, int column) const;
-  // The selected row, or the current one; -1 without either.
+  // The list row that a cell of the view shows; -1 for none.
+  int ListRow(const QModelIndex& viewIndex) const;
+  // The list row of the selected row, or of the current one; -1 without either.
   int SelectedRow() const;
   void OpenLink(const QString& link);
 

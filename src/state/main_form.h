@@ -3,6 +3,7 @@
 // export work on it. Member names are the controls' own names.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,10 @@ class MainForm {
   ui::PushButton 按钮_导出网址;
   ui::StatusBar 状态条1;
   ui::FileDialog 通用对话框1;  // the export's save dialog, not shown in the window
+
+  // "只要有券商品": the search asks only for items with a shop coupon. A checkable menu item
+  // (or the collector's option), not a control of the form; read by the run for every page.
+  std::atomic<bool> searchCouponsOnly{false};
 };
 
 }  // namespace corvane::state

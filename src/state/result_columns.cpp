@@ -4,6 +4,13 @@
 
 namespace corvane::state {
 
+int FindResultColumn(std::string_view key) {
+  for (int c = 0; c < kResultListColumnCount; ++c) {
+    if (kResultListColumns[c].key == key) return c;
+  }
+  return -1;
+}
+
 std::string HeadingText(const ResultColumn& column) {
   return text::T(std::string(column.headingUtf8));
 }

@@ -26,6 +26,11 @@ enum class CellRule {
   kFieldText,
   // kFieldText with the search's highlight markup ("<span class=H>", "</span>") removed.
   kTitle,
+  // The marketplace named by fields[0] (the answer's userType): 1 is 天猫, any other value
+  // 淘宝; an item that does not say is left empty rather than guessed.
+  kMarketplace,
+  // Filled in after collection (the promotion links); no search answer field makes it.
+  kLater,
 };
 
 struct ResultColumn {
@@ -85,6 +90,66 @@ inline constexpr ResultColumn kResultListColumns[] = {
      .fields = {"tkRate"},
      .holdsNumber = true},
     {.key = "link", .headingUtf8 = "链接", .width = 220, .fields = {"auctionUrl"}},
+    // Kept from every answer, shown or written only when asked for.
+    {.key = "itemId",
+     .headingUtf8 = "商品ID",
+     .width = 110,
+     .fields = {"auctionId"},
+     .shownByDefault = false},
+    {.key = "shop",
+     .headingUtf8 = "店铺",
+     .width = 140,
+     .fields = {"shopTitle"},
+     .shownByDefault = false},
+    {.key = "marketplace",
+     .headingUtf8 = "平台",
+     .width = 50,
+     .fields = {"userType"},
+     .rule = CellRule::kMarketplace,
+     .shownByDefault = false},
+    {.key = "couponAmount",
+     .headingUtf8 = "券额",
+     .width = 60,
+     .fields = {"couponAmount"},
+     .holdsNumber = true,
+     .shownByDefault = false},
+    {.key = "couponInfo",
+     .headingUtf8 = "优惠券",
+     .width = 120,
+     .fields = {"couponInfo"},
+     .shownByDefault = false},
+    {.key = "couponLeftCount",
+     .headingUtf8 = "券剩余",
+     .width = 70,
+     .fields = {"couponLeftCount"},
+     .holdsNumber = true,
+     .shownByDefault = false},
+    {.key = "couponEndTime",
+     .headingUtf8 = "券结束",
+     .width = 100,
+     .fields = {"couponEffectiveEndTime"},
+     .shownByDefault = false},
+    // Made by converting a row with the publisher's ad zone, after collection.
+    {.key = "promotionLink",
+     .headingUtf8 = "推广链接",
+     .width = 220,
+     .rule = CellRule::kLater,
+     .shownByDefault = false},
+    {.key = "taoToken",
+     .headingUtf8 = "淘口令",
+     .width = 130,
+     .rule = CellRule::kLater,
+     .shownByDefault = false},
+    {.key = "couponLink",
+     .headingUtf8 = "券链接",
+     .width = 220,
+     .rule = CellRule::kLater,
+     .shownByDefault = false},
+    {.key = "couponTaoToken",
+     .headingUtf8 = "券口令",
+     .width = 130,
+     .rule = CellRule::kLater,
+     .shownByDefault = false},
 };
 
 inline constexpr int kResultListColumnCount = static_cast<int>(std::size(kResultListColumns));
@@ -103,6 +168,20 @@ inline constexpr int kColumnTitle = ResultColumnIndex("title");
 inline constexpr int kColumnPaidCommission = ResultColumnIndex("paidCommission30Day");
 inline constexpr int kColumnCommission = ResultColumnIndex("commission");
 inline constexpr int kColumnLink = ResultColumnIndex("link");
+inline constexpr int kColumnUnitPrice = ResultColumnIndex("unitPrice");
+inline constexpr int kColumnItemId = ResultColumnIndex("itemId");
+inline constexpr int kColumnCouponAmount = ResultColumnIndex("couponAmount");
+inline constexpr int kColumnPromotionLink = ResultColumnIndex("promotionLink");
+inline constexpr int kColumnTaoToken = ResultColumnIndex("taoToken");
+inline constexpr int kColumnCouponLink = ResultColumnIndex("couponLink");
+inline constexpr int kColumnCouponTaoToken = ResultColumnIndex("couponTaoToken");
+
+// The eight columns shown by default come first; the exports' default bytes depend on it.
+inline constexpr int kSpecifiedColumnCount = 8;
+static_assert(kColumnLink == kSpecifiedColumnCount - 1);
+
+// The position of the column named `key` at run time (an option's column list); -1 if none.
+int FindResultColumn(std::string_view key);
 
 // The list's item caption is column 0, and that is where a row's number stands.
 static_assert(kColumnSequence == 0 && kResultListColumns[0].rule == CellRule::kRowNumber);

@@ -62,6 +62,9 @@ TEST(CellText, EachRuleMakesItsTextFromTheItemsField) {
   const state::ResultColumn rate{.key = "rate", .fields = {"tkRate"}, .holdsNumber = true};
   const state::ResultColumn title{.key = "title", .fields = {"title"}, .rule = CellRule::kTitle};
   const state::ResultColumn number{.key = "sequence", .rule = CellRule::kRowNumber};
+  const state::ResultColumn market{
+      .key = "marketplace", .fields = {"userType"}, .rule = CellRule::kMarketplace};
+  const state::ResultColumn later{.key = "promotionLink", .rule = CellRule::kLater};
   const struct {
     const state::ResultColumn& column;
     const char* item;
@@ -83,6 +86,13 @@ TEST(CellText, EachRuleMakesItsTextFromTheItemsField) {
       {shop, R"({"nick":"\u0001x\u001f"})", " x "},
       {shop, R"({"nick":"a\tb\r\nc"})", "a\tb\r\nc"},
       {title, R"({"title":"<span class=H>\u001b</span>"})", " "},
+      {market, R"({"userType":1})", T("天猫")},
+      {market, R"({"userType":"1"})", T("天猫")},
+      {market, R"({"userType":0})", T("淘宝")},
+      {market, R"({"userType":2})", T("淘宝")},
+      {market, R"({"title":"x"})", ""},  // an item that does not say is not guessed
+      {market, R"({"userType":null})", ""},
+      {later, R"({"shortLinkUrl":"http://s/x","title":"x"})", ""},
   };
   for (const auto& c : cases) {
     json::JsonDocument item;
@@ -160,6 +170,35 @@ TEST_F(AppendResultRowsTest, AppendsNumberedRowsWithTheFieldsAsGiven) {
   EXPECT_EQ(rows[1][4], "56");
   EXPECT_EQ(rows[1][6], "5.5");
   EXPECT_EQ(rows[1][7], "http://item.example.com/item.htm?id=1&a=%41");
+  ExpectColumnsMirrorList();
+}
+
+// The columns after 链接 are read from the same items; the converted ones wait for a
+// conversion. The item is the platform's (answer_builder.h: a Tmall item with a coupon).
+TEST_F(AppendResultRowsTest, KeepsTheItemsIdShopMarketplaceAndCoupon) {
+  Append(AnswerText(DistinctItems(1)));
+  ASSERT_EQ(list().RowCount(), 1);
+  const struct {
+    const char* key;
+    std::string text;
+  } cells[] = {
+      {"itemId", "520000000000"},
+      {"shop", "Example flagship store"},
+      {"marketplace", T("天猫")},
+      {"couponAmount", "10"},
+      {"couponInfo", T("满59元减10元")},
+      {"couponLeftCount", "8821"},
+      {"couponEndTime", "2026-12-31"},
+      {"promotionLink", ""},
+      {"taoToken", ""},
+      {"couponLink", ""},
+      {"couponTaoToken", ""},
+  };
+  for (const auto& c : cells) {
+    const int column = state::FindResultColumn(c.key);
+    ASSERT_GT(column, state::kColumnLink) << c.key;
+    EXPECT_EQ(list().Cell(0, column), c.text) << c.key;
+  }
   ExpectColumnsMirrorList();
 }
 

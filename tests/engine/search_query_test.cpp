@@ -23,6 +23,15 @@ TEST(SearchUrl, IsExactlyTheServiceQuery) {
             "&startTkRate=20&startPrice=30&endPrice=888&auctionTag=&perPageSize=40&shopTag="
             "&sortType=5&startRatesum=0&t=1388548800007&_tb_token_=tok"
             "&_input_charset=utf-8&sort=_totalnum");
+  // Only items with a shop coupon: the same query with the coupon tag and its switch.
+  state::MainForm form;
+  form.searchCouponsOnly = true;
+  EXPECT_EQ(SearchUrl(ReadSearchSettings(form, "abc", "1", SearchScope::ScopeTmall),
+                      "pub.example.com", "tok", "1388548800007"),
+            "http://pub.example.com/items/search.json?q=abc&startBiz30day=5&toPage=1"
+            "&startTkRate=20&startPrice=30&endPrice=888&auctionTag=&perPageSize=40"
+            "&shopTag=dpyhq&dpyhq=1&sortType=5&startRatesum=0&t=1388548800007&_tb_token_=tok"
+            "&_input_charset=utf-8&sort=_totalnum&user_type=1");
 }
 
 TEST(SearchUrl, PiecesFollowTheSettings) {

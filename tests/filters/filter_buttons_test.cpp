@@ -59,8 +59,10 @@ TEST(FilterButtons, EachButtonDoesItsJobWhileBound) {
   form.编辑框_佣金过滤2.SetText("2");  // commission at most 2
   ASSERT_TRUE(form.按钮_佣金过滤.Click());
   EXPECT_EQ(form.状态条1.PartText(state::kStatusTask), T("佣金过滤完成！"));
-  EXPECT_EQ(form.超级列表框_采集宝贝.Rows(),
-            (std::vector<ui::ReportList::Row>{{"1", T("新手机"), "", "7.5", "", "1.5", "", "l2"}}));
+  // The columns after the eighth were empty and stay so.
+  ui::ReportList::Row kept{"1", T("新手机"), "", "7.5", "", "1.5", "", "l2"};
+  kept.resize(state::kResultListColumnCount);
+  EXPECT_EQ(form.超级列表框_采集宝贝.Rows(), std::vector<ui::ReportList::Row>{kept});
 
   form.通用对话框1.SetShower([&](const ui::FileDialog&) { return dir.Path() / "links"; });
   ASSERT_TRUE(form.按钮_导出网址.Click());

@@ -27,7 +27,7 @@ class CollectionWindowTest : public WindowTest {
   // The view shows the end of the run that the form's state has reached: its model has
   // announced the list's generation (a second run's as many rows are not the first run's).
   bool RunEnded() {
-    const auto* model = qobject_cast<const qt::ResultListModel*>(view_->model());
+    const qt::ResultListModel* model = window_->ResultModel();
     return form_->按钮_开始采集.IsEnabled() &&
            form_->状态条1.PartText(state::kStatusTask) == T("全部关键词采集完成！") &&
            start_->isEnabled() && StatusPart(0) == Q("全部关键词采集完成！") &&

@@ -166,13 +166,21 @@ TEST_F(WindowTest, MenuBarLiesAboveTheFormAndTheWindowGrowsByIt) {
   EXPECT_EQ(list->mapTo(window_.get(), QPoint(0, 0)), QPoint(280, bar->height()));
 
   const QList<QAction*> menus = bar->actions();
-  ASSERT_EQ(menus.size(), 1);
+  ASSERT_EQ(menus.size(), 2);
   EXPECT_EQ(menus[0]->text(), Q("采集"));
-  QStringList items;
-  for (QAction* action : window_->Collect().Menu()->actions()) {
-    if (!action->isSeparator()) items << action->text();
-  }
-  EXPECT_EQ(items, QStringList({Q("开始"), Q("停止"), Q("采集设置…"), Q("重新登录")}));
+  EXPECT_EQ(menus[1]->text(), Q("推广"));
+  const auto items = [](QMenu* menu) {
+    QStringList captions;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) captions << action->text();
+    }
+    return captions;
+  };
+  EXPECT_EQ(items(window_->Collect().Menu()),
+            QStringList({Q("开始"), Q("停止"), Q("采集设置…"), Q("重新登录"), Q("只要有券商品"),
+                         Q("只保留有券商品")}));
+  EXPECT_EQ(items(menus[1]->menu()), QStringList({Q("推广位…"), Q("生成推广链接"), Q("停止生成"),
+                                                  Q("导出推广文案…"), Q("推广文案模板…")}));
 }
 
 TEST_F(WindowTest, ResultListIsLaidOutAsAReport) {
@@ -182,11 +190,15 @@ TEST_F(WindowTest, ResultListIsLaidOutAsAReport) {
   const char* titles[] = {"序号", "商品标题", "30天推广量", "30天支出佣金",
                           "单价", "佣金",     "佣金比率",   "链接"};
   const int widths[] = {50, 250, 100, 100, 60, 70, 90, 220};
-  ASSERT_EQ(view->model()->columnCount(), 8);
-  for (int column = 0; column < 8; ++column) {
+  // The eight columns are shown first; the later ones are kept but hidden until asked for.
+  ASSERT_EQ(view->model()->columnCount(), state::kResultListColumnCount);
+  for (int column = 0; column < state::kResultListColumnCount; ++column) {
+    EXPECT_EQ(view->isColumnHidden(column), column >= 8) << column;
+    if (column >= 8) continue;
     EXPECT_EQ(view->model()->headerData(column, Qt::Horizontal).toString(), Q(titles[column]));
     EXPECT_EQ(view->horizontalHeader()->sectionSize(column), widths[column]);
   }
+  EXPECT_FALSE(view->horizontalHeader()->isSortIndicatorShown());
   EXPECT_EQ(view->model()->rowCount(), 0);
   EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);

@@ -102,8 +102,9 @@ TEST_F(ResultListMenuTest, TheMenuOffersItsItemsInOrder) {
   for (const QAction* action : menu_->actions()) {
     if (!action->isSeparator()) captions.push_back(action->text());
   }
-  EXPECT_EQ(captions, (QStringList{Q("打开链接"), Q("复制链接"), Q("复制标题"), Q("复制全部链接"),
-                                   Q("导出表格…"), Q("停止采集")}));
+  EXPECT_EQ(captions,
+            (QStringList{Q("打开链接"), Q("复制链接"), Q("复制标题"), Q("生成推广链接"),
+                         Q("复制推广文案"), Q("复制全部链接"), Q("导出表格…"), Q("停止采集")}));
   // The row clicked is the row selected.
   EXPECT_EQ(view_->selectionModel()->selectedRows().size(), 1);
   EXPECT_EQ(view_->selectionModel()->selectedRows().value(0).row(), 1);

@@ -29,8 +29,10 @@ TEST(MainForm, OpensWithItsInitialContents) {
   EXPECT_TRUE(form.按钮_开始采集.IsEnabled());
   EXPECT_EQ(form.状态条1.PartCount(), 3);
   EXPECT_EQ(form.超级列表框_采集宝贝.RowCount(), 0);
-  ASSERT_EQ(form.超级列表框_采集宝贝.ColumnCount(), 8);
+  // Every column of the table; the eight shown by default first, 链接 the last of them.
+  ASSERT_EQ(form.超级列表框_采集宝贝.ColumnCount(), kResultListColumnCount);
   EXPECT_EQ(form.超级列表框_采集宝贝.Columns()[7].title, Utf8ToCp936("链接"));
+  EXPECT_EQ(DefaultColumns(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(form.按钮_开始采集.Name(), Utf8ToCp936("按钮_开始采集"));
   form.单选框_天猫.SetChecked(true);
   EXPECT_FALSE(form.单选框_所有的.IsChecked());

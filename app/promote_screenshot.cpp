@@ -1,0 +1,122 @@
+// corvane-promote-screenshot WINDOW.png ADZONES.png: on the in-process sandbox, collects one page
+// of items with a coupon, converts them with the publisher's ad zone and renders the main
+// window with the coupon and promotion columns shown (some of the first ones hidden to make
+// room), and the dialog of 推广位… with the publisher's ad zones. scripts/screenshots runs it
+// offscreen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPixmap>
+#include <QTableView>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/collection_run.h"
+#include "platform/files.h"
+#include "promote/pid.h"
+#include "qt/ad_zone_dialog.h"
+#include "qt/main_window.h"
+#include "qt/promote_menu.h"
+#include "qt/result_list_model.h"
+#include "qt/translations.h"
+#include "sim/sandbox_configuration.h"
+#include "sim/sandbox_server.h"
+#include "sim/sandbox_sign_in.h"
+#include "state/main_form.h"
+#include "state/shared_state.h"
+#include "text/charset.h"
+#include "web/cookie_text.h"
+
+namespace {
+
+// Lets queued refreshes and paints land, or `done` come true, within `ms`.
+bool SettleUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  using namespace corvane;
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 3) {
+    std::cerr << "usage: corvane-promote-screenshot WINDOW.png ADZONES.png\n";
+    return 2;
+  }
+  qt::InstallQtTranslations();
+
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  state::Configuration configuration;
+  sim::PointAtSandbox(configuration, sandbox);
+  const auto directory = std::filesystem::temp_directory_path() / "corvane-promote-screenshot";
+  std::filesystem::create_directories(directory / "data");
+  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
+  configuration.programDirectory = directory;
+  state::SharedState state(configuration);
+  state.sessionCookies = sim::SignInToSandbox(sandbox, state.webClient);
+  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
+  if (state.sessionToken.empty()) {
+    std::cerr << "corvane-promote-screenshot: signing in to the sandbox failed\n";
+    return 1;
+  }
+
+  state::MainForm form;
+  qt::MainWindow window(state, form);
+  form.编辑框_关键词.SetText(text::T("连衣裙"));
+  form.编辑框_页数.SetText("1");
+  form.searchCouponsOnly = true;
+  form.按钮_开始采集.Click();
+  if (!SettleUntil([&] { return state.LastRunReport().finished; }, 60000)) {
+    std::cerr << "corvane-promote-screenshot: the run did not finish\n";
+    return 1;
+  }
+  engine::JoinCollection(state);
+
+  // The ad zone the sandbox's publisher has: the first one the dialog lists.
+  promote::PromotionClient client(state.webClient, configuration.publisherHost,
+                                  {state.sessionCookies, state.sessionToken});
+  qt::AdZoneDialog dialog(client, std::nullopt, &window);
+  dialog.show();
+  auto* list = dialog.findChild<QListWidget*>(QStringLiteral("列表_推广位"));
+  if (!SettleUntil([&] { return list->count() > 0 && !dialog.Busy(); }, 60000) ||
+      !dialog.Chosen()) {
+    std::cerr << "corvane-promote-screenshot: the ad zones were not listed\n";
+    return 1;
+  }
+  SettleUntil([] { return false; }, 300);
+  if (!dialog.grab().save(arguments[2], "PNG")) {
+    std::cerr << "corvane-promote-screenshot: cannot write " << arguments[2].toStdString() << "\n";
+    return 1;
+  }
+  qt::PromoteMenu& menu = window.Promote();
+  menu.SetChosenPid(*dialog.Chosen());
+  dialog.close();
+
+  QTableView* view = window.ResultView();
+  for (const char* key : {"promotionCount30Day", "paidCommission30Day", "commissionRate", "link"}) {
+    view->setColumnHidden(state::FindResultColumn(key), true);
+  }
+  for (const char* key : {"couponAmount", "couponInfo", "promotionLink", "taoToken"}) {
+    view->setColumnHidden(state::FindResultColumn(key), false);
+  }
+  menu.ConvertAll();
+  if (!SettleUntil([&] { return !menu.Converting(); }, 60000)) {
+    std::cerr << "corvane-promote-screenshot: the conversion did not finish\n";
+    return 1;
+  }
+  SettleUntil([] { return false; }, 300);
+  view->scrollToTop();
+  SettleUntil([] { return false; }, 100);
+  if (!window.grab().save(arguments[1], "PNG")) {
+    std::cerr << "corvane-promote-screenshot: cannot write " << arguments[1].toStdString() << "\n";
+    return 1;
+  }
+  std::cout << "corvane-promote-screenshot: " << window.ResultModel()->rowCount() << " rows, saved "
+            << arguments[1].toStdString() << " and " << arguments[2].toStdString() << "\n";
+  return 0;
+}

@@ -1,0 +1,97 @@
+#include "cli/promotion_step.h"
+
+#include <atomic>
+#include <thread>
+
+#include "cli/bounded_input.h"
+#include "cli/exit_codes.h"
+#include "cli/input_text.h"
+#include "cli/message_text.h"
+#include "export/promotion_text.h"
+#include "platform/files.h"
+#include "promote/conversion_run.h"
+#include "promote/promotion_cells.h"
+#include "text/charset.h"
+
+namespace corvane::cli {
+
+namespace {
+
+constexpr std::size_t kTemplateLimit = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string ReadPromotionTemplate(const CollectorOptions& options, CollectorIo& io) {
+  if (!options.promoTemplate) return exports::DefaultPromotionTemplate();
+  const std::string what = "the promotion template " + Quoted(*options.promoTemplate);
+  const std::string bytes =
+      *options.promoTemplate == kStandardStream
+          ? (io.inFd >= 0 ? ReadBounded(io.inFd, kTemplateLimit, io.signals, what)
+                          : ReadBounded(*io.in, kTemplateLimit, what))
+          : ReadBoundedFile(*options.promoTemplate, kTemplateLimit, io.signals, what);
+  // A UTF-8 template is kept as it is (it may hold what CP936 cannot); a CP936 one is
+  // converted.
+  if (text::IsValidUtf8(bytes)) {
+    DecodeTextFile(bytes, what);  // refuses control characters and NULs
+    return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+  }
+  return text::Cp936ToUtf8(DecodeTextFile(bytes, what));
+}
+
+PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::string& templateUtf8,
+                                  state::SharedState& state, state::MainForm& form, WaitLoop& loop,
+                                  std::ostream& err) {
+  const promote::Pid pid = *promote::ParsePid(*options.pid);
+  const std::vector<std::string> ids = promote::ItemIdsOfRows(state, form);
+  promote::PromotionClient client(state.webClient, state.configuration.publisherHost,
+                                  {state.sessionCookies, state.sessionToken});
+  promote::ConversionMemo memo;
+  promote::ConversionRunOptions runOptions;
+  runOptions.settings = state.CurrentRunSettings();
+  runOptions.onResult = [&](std::size_t, const promote::ConversionResult& result) {
+    if (result.outcome == promote::ConversionOutcome::kConverted) {
+      promote::FillPromotionCells(state, form, result.itemId, result.links);
+    }
+    loop.Wake();
+  };
+  // The conversion runs beside this thread, which keeps watching for Ctrl-C; the stop signal
+  // of the state also cuts a transfer in flight.
+  promote::ConversionReport report;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    report = promote::ConvertItems(client, pid, ids, memo, state.stopSignal, runOptions);
+    done = true;
+    loop.Wake();
+  });
+  loop.WaitUntil([&] { return done.load(); }, [&](int) { state.stopSignal.Set(); });
+  worker.join();
+  state.sessionCookies = client.Session().cookies;
+
+  if (!options.quiet) {
+    err << "corvane-cli: " << text::Cp936ToUtf8(promote::ConversionEndText(report)) << "\n";
+  }
+  if (options.promoFile) {
+    const std::string texts = exports::PromotionTexts(templateUtf8, form.超级列表框_采集宝贝);
+    if (!platform::WriteWholeFile(*options.promoFile, texts)) {
+      return {kExitFailed,
+              "writing the promotion text file " + Quoted(*options.promoFile) + " failed"};
+    }
+  }
+  const std::size_t converted = report.Count(promote::ConversionOutcome::kConverted) +
+                                report.Count(promote::ConversionOutcome::kAlreadyConverted);
+  const std::string notConverted = std::to_string(report.results.size() - converted) + " of " +
+                                   std::to_string(report.results.size()) +
+                                   " rows were not converted";
+  switch (report.end) {
+    case promote::ConversionEnd::kSignedOut:
+      return {kExitNotSignedIn, notConverted + ": the session is not signed in"};
+    case promote::ConversionEnd::kCheckRequired:
+      return {kExitPagesFailed, notConverted + ": the platform wants a check passed in a browser"};
+    default:
+      break;
+  }
+  if (converted == report.results.size()) return {};
+  return {kExitPagesFailed, notConverted + " (no link or no answer)"};
+}
+
+}  // namespace corvane::cli

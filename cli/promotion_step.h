@@ -1,0 +1,36 @@
+// The collector's promotion step: once the run has ended, every collected row is converted
+// with the publisher's ad zone (--pid, --promote), paced and retried as the pages were, the
+// links filled into the list (so the rows, the CSV and the texts carry them), and the texts to
+// post written (--promo-file, from --promo-template or the default template). Ctrl-C stops
+// the conversion; the rows converted so far keep their links.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "cli/collector_io.h"
+#include "cli/options.h"
+#include "cli/wait_loop.h"
+#include "state/main_form.h"
+#include "state/shared_state.h"
+
+namespace corvane::cli {
+
+// The template of the texts (UTF-8): the file's, or the default one. Read before any request;
+// throws BadInput for a file that is not text or is over 1 MiB.
+std::string ReadPromotionTemplate(const CollectorOptions& options, CollectorIo& io);
+
+// What the step came to: 0, kExitPagesFailed when some rows were not converted,
+// kExitNotSignedIn when the session was signed out, or kExitFailed when the text file could
+// not be written; `reason` says why in one line.
+struct PromotionEnd {
+  int exitCode = 0;
+  std::string reason;
+};
+
+// Converts every row of the list; the conversion's summary goes to `err` (unless quiet).
+PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::string& templateUtf8,
+                                  state::SharedState& state, state::MainForm& form, WaitLoop& loop,
+                                  std::ostream& err);
+
+}  // namespace corvane::cli

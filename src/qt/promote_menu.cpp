@@ -1,0 +1,223 @@
+#include "qt/promote_menu.h"
+
+#include <QAbstractProxyModel>
+#include <QAction>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "export/promotion_text.h"
+#include "platform/files.h"
+#include "promote/promotion_cells.h"
+#include "qt/ad_zone_dialog.h"
+#include "qt/control_bindings.h"
+#include "qt/qt_text.h"
+#include "text/charset.h"
+#include "text/cp936.h"
+
+namespace corvane::qt {
+
+using text::T;
+
+namespace {
+
+QAction* AddAction(QMenu* menu, const QString& caption) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(caption);
+  return action;
+}
+
+}  // namespace
+
+PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainForm& form,
+                         QTableView* view, QMenu* listMenu)
+    : QObject(&bar),
+      state_(state),
+      form_(form),
+      view_(view),
+      templateUtf8_(exports::DefaultPromotionTemplate()),
+      webClient_(state.webClient.WithLimits(
+          {&stopSignal_, std::chrono::seconds(60), state.configuration.maxAnswerBytes})) {
+  setObjectName(QStringLiteral("PromoteMenu"));
+  menu_ = bar.addMenu(QStringLiteral("推广"));
+  menu_->setObjectName(QStringLiteral("菜单_推广"));
+  adZone_ = AddAction(menu_, QStringLiteral("推广位…"));
+  menu_->addSeparator();
+  convert_ = AddAction(menu_, QStringLiteral("生成推广链接"));
+  stop_ = AddAction(menu_, QStringLiteral("停止生成"));
+  menu_->addSeparator();
+  export_ = AddAction(menu_, QStringLiteral("导出推广文案…"));
+  template_ = AddAction(menu_, QStringLiteral("推广文案模板…"));
+  // In the list's menu, with the row's other actions (after 复制标题).
+  convertSelected_ = new QAction(QStringLiteral("生成推广链接"), listMenu);
+  convertSelected_->setObjectName(convertSelected_->text());
+  copyTexts_ = new QAction(QStringLiteral("复制推广文案"), listMenu);
+  copyTexts_->setObjectName(copyTexts_->text());
+  const QList<QAction*> listActions = listMenu->actions();
+  QAction* before = nullptr;
+  for (int i = 0; i + 1 < listActions.size(); ++i) {
+    if (listActions[i]->objectName() == QStringLiteral("复制标题")) before = listActions[i + 1];
+  }
+  listMenu->insertActions(before, {convertSelected_, copyTexts_});
+
+  connect(adZone_, &QAction::triggered, this, &PromoteMenu::ChooseAdZone);
+  connect(convert_, &QAction::triggered, this, &PromoteMenu::ConvertAll);
+  connect(stop_, &QAction::triggered, this, [this] { stopSignal_.Set(); });
+  connect(export_, &QAction::triggered, this, &PromoteMenu::ExportTexts);
+  connect(template_, &QAction::triggered, this, &PromoteMenu::EditTemplate);
+  connect(convertSelected_, &QAction::triggered, this, [this] {
+    if (const int row = SelectedListRow(); row >= 0) ConvertRows({row});
+  });
+  connect(copyTexts_, &QAction::triggered, this, [this] {
+    const int row = SelectedListRow();
+    if (row < 0) return;
+    // A row not converted yet has no text: the clipboard keeps what it held.
+    const std::string text =
+        exports::PromotionTexts(templateUtf8_, form_.超级列表框_采集宝贝, {row});
+    if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  });
+
+  // Nothing is converted while a collection runs (the start button is disabled then).
+  auto* binding = new ModelBinding(this, [this] { UpdateActions(); });
+  binding->Keep(form_.按钮_开始采集.Changed().Subscribe(
+      [binding](const ui::ControlChanged&) { binding->Post(); }));
+  UpdateActions();
+}
+
+PromoteMenu::~PromoteMenu() {
+  stopSignal_.Set();
+  if (worker_.joinable()) worker_.join();
+}
+
+void PromoteMenu::SetChosenPid(promote::Pid pid) {
+  pid_ = std::move(pid);
+  UpdateActions();
+}
+
+int PromoteMenu::SelectedListRow() const {
+  const QModelIndexList selected = view_->selectionModel()->selectedRows();
+  if (selected.isEmpty()) return -1;
+  // The view may be sorted: the list row is the one it shows.
+  QModelIndex index = selected.first();
+  if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view_->model())) {
+    index = proxy->mapToSource(index);
+  }
+  return index.row();
+}
+
+void PromoteMenu::UpdateActions() {
+  const bool idle = form_.按钮_开始采集.IsEnabled();
+  convert_->setEnabled(idle && pid_ && !Converting());
+  convertSelected_->setEnabled(convert_->isEnabled());
+  stop_->setEnabled(Converting());
+  adZone_->setEnabled(!Converting());
+}
+
+void PromoteMenu::ChooseAdZone() {
+  promote::PromotionClient client(state_.webClient, state_.configuration.publisherHost,
+                                  {state_.sessionCookies, state_.sessionToken});
+  AdZoneDialog dialog(client, pid_,
+                      menu_->parentWidget() ? menu_->parentWidget()->window() : nullptr);
+  if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) SetChosenPid(*dialog.Chosen());
+}
+
+void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
+  if (!pid_ || Converting() || !form_.按钮_开始采集.IsEnabled()) return;
+  if (worker_.joinable()) worker_.join();
+  stopSignal_.Clear();
+  const std::vector<std::string> ids = promote::ItemIdsOfRows(state_, form_, rows);
+  client_ = std::make_unique<promote::PromotionClient>(
+      webClient_, state_.configuration.publisherHost,
+      promote::PromotionSession{state_.sessionCookies, state_.sessionToken});
+  promote::ConversionRunOptions options;
+  options.settings = state_.CurrentRunSettings();
+  const std::size_t total = ids.size();
+  options.onResult = [this, total](std::size_t index, const promote::ConversionResult& result) {
+    if (result.outcome == promote::ConversionOutcome::kConverted ||
+        result.outcome == promote::ConversionOutcome::kAlreadyConverted) {
+      promote::FillPromotionCells(state_, form_, result.itemId, result.links);
+    }
+    form_.状态条1.SetStatusText(state::kStatusTask,
+                                T("正在生成推广链接：") +
+                                    text::NumberText(static_cast<long long>(index + 1)) + "/" +
+                                    text::NumberText(static_cast<long long>(total)));
+  };
+  finished_ = false;
+  form_.状态条1.SetStatusText(state::kStatusTask, T("正在生成推广链接......"));
+  worker_ = std::thread([this, ids, pid = *pid_, options] {
+    report_ = promote::ConvertItems(*client_, pid, ids, memo_, stopSignal_, options);
+    form_.状态条1.SetStatusText(state::kStatusTask, promote::ConversionEndText(report_));
+    finished_ = true;
+    // The menu joins this thread before it goes, so the queued call finds it.
+    QMetaObject::invokeMethod(
+        this, [this] { Finish(); }, Qt::QueuedConnection);
+  });
+  UpdateActions();
+}
+
+void PromoteMenu::Finish() {
+  if (worker_.joinable()) worker_.join();
+  UpdateActions();
+}
+
+std::string PromoteMenu::ExportText() const {
+  return exports::PromotionTexts(templateUtf8_, form_.超级列表框_采集宝贝);
+}
+
+void PromoteMenu::ExportTexts() {
+  QWidget* window = menu_->parentWidget() ? menu_->parentWidget()->window() : nullptr;
+  const QString directory = QString::fromStdString(state_.configuration.programDirectory.string());
+  const QString path = QFileDialog::getSaveFileName(window, QStringLiteral("导出推广文案"),
+                                                    directory + QStringLiteral("/推广文案.txt"),
+                                                    QStringLiteral("文本文件 (*.txt)"));
+  if (path.isEmpty()) return;
+  const std::string text = ExportText();
+  const bool written = platform::WriteWholeFile(path.toStdString(), text);
+  form_.状态条1.SetStatusText(
+      state::kStatusTask,
+      written ? T("导出推广文案完成：") +
+                    text::NumberText(exports::ConvertedRowCount(form_.超级列表框_采集宝贝)) +
+                    T("件宝贝")
+              : T("导出推广文案失败！"));
+}
+
+void PromoteMenu::EditTemplate() {
+  QWidget* window = menu_->parentWidget() ? menu_->parentWidget()->window() : nullptr;
+  QDialog dialog(window);
+  dialog.setObjectName(QStringLiteral("对话框_推广文案模板"));
+  dialog.setWindowTitle(QStringLiteral("推广文案模板"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* edit = new QPlainTextEdit(&dialog);
+  edit->setObjectName(QStringLiteral("编辑框_推广文案模板"));
+  // Shown with LF line ends; the texts get CR LF, as the default template has them.
+  QString shown = QString::fromStdString(templateUtf8_);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  edit->setPlainText(shown);
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, &dialog);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, edit, [edit] {
+    edit->setPlainText(QString::fromStdString(exports::DefaultPromotionTemplate())
+                           .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  });
+  dialog.resize(420, 260);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QString text = edit->toPlainText();
+  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  templateUtf8_ = text.toStdString();
+}
+
+}  // namespace corvane::qt

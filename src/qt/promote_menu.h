@@ -1,0 +1,95 @@
+// The main window's menu "推广": 推广位… (the ad-zone dialog; the choice is kept for the
+// program's life), 生成推广链接 (every row of the list converted with that ad zone, off the UI
+// thread, progress in status part 0, the rows' new columns filled as the answers come),
+// 停止生成, 导出推广文案… (the texts of the converted rows, UTF-8, through a save dialog) and
+// 推广文案模板… (the template, edited in a small dialog). The list's menu gets
+// 生成推广链接 and 复制推广文案 for the selected row.
+//
+// A conversion is not started while a collection runs; one that meets a signed-out session or
+// a check ends there and names the cause in the status bar.
+//
+// UI thread only; the conversion's thread is stopped and joined before the menu goes.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/stop_signal.h"
+#include "promote/conversion_run.h"
+#include "promote/pid.h"
+#include "state/main_form.h"
+#include "state/shared_state.h"
+#include "web/web_client.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTableView;
+
+namespace corvane::qt {
+
+class PromoteMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  // The menu is added to `bar`; 复制推广文案 to `listMenu`, acting on `view`'s selected row.
+  PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainForm& form, QTableView* view,
+              QMenu* listMenu);
+  ~PromoteMenu() override;
+
+  QMenu* Menu() const { return menu_; }
+  QAction* Convert() const { return convert_; }
+  QAction* StopConverting() const { return stop_; }
+  QAction* CopyTexts() const { return copyTexts_; }
+  QAction* ConvertSelected() const { return convertSelected_; }
+
+  // The ad zone links are made for, once chosen.
+  const std::optional<promote::Pid>& ChosenPid() const { return pid_; }
+  void SetChosenPid(promote::Pid pid);
+  const std::string& TemplateUtf8() const { return templateUtf8_; }
+  void SetTemplateUtf8(std::string text) { templateUtf8_ = std::move(text); }
+  bool Converting() const { return worker_.joinable() && !finished_; }
+
+  // Converts every row of the list (as 生成推广链接 does), or the list rows `rows`.
+  void ConvertAll() { ConvertRows({}); }
+  void ConvertRows(const std::vector<int>& rows);
+  // The texts of the converted rows, UTF-8, for the save dialog.
+  std::string ExportText() const;
+
+ private:
+  void ChooseAdZone();
+  void EditTemplate();
+  void ExportTexts();
+  void Finish();
+  void UpdateActions();
+  // The list row of the view's selected row; -1 without one.
+  int SelectedListRow() const;
+
+  state::SharedState& state_;
+  state::MainForm& form_;
+  QTableView* const view_;
+  QMenu* menu_ = nullptr;
+  QAction* adZone_ = nullptr;
+  QAction* convert_ = nullptr;
+  QAction* stop_ = nullptr;
+  QAction* export_ = nullptr;
+  QAction* template_ = nullptr;
+  QAction* copyTexts_ = nullptr;
+  QAction* convertSelected_ = nullptr;
+  std::optional<promote::Pid> pid_;
+  std::string templateUtf8_;
+  promote::ConversionMemo memo_;
+  // The conversion's own stop, which also aborts its transfer in flight.
+  platform::StopSignal stopSignal_;
+  web::WebClient webClient_;
+  std::unique_ptr<promote::PromotionClient> client_;
+  std::thread worker_;
+  std::atomic<bool> finished_{true};
+  promote::ConversionReport report_;  // written by the worker, read once it finished
+};
+
+}  // namespace corvane::qt

@@ -1,0 +1,169 @@
+// The 推广 menu and the ad-zone dialog, driven offscreen against the sandbox: the publisher's
+// ad zones listed and a new one made, the collected rows converted into the new columns as
+// the answers come, the texts copied from the list's menu and exported, and nothing converted
+// without an ad zone or while a run goes.
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include "engine/result_rows.h"
+#include "promote/promotion_cells.h"
+#include "qt/ad_zone_dialog.h"
+#include "qt/promote_menu.h"
+#include "qt/result_list_header.h"
+#include "qt/result_list_menu.h"
+#include "text/charset.h"
+#include "window_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using text::T;
+
+// The ad zones of the sandbox's signed-in user ("corvane").
+const promote::Pid kSandboxPid{"805640888", "9718417", "179533999"};
+
+class PromoteMenuTest : public WindowTest {
+ protected:
+  void SetUp() override { OpenWindow(/*withSandbox=*/true); }
+
+  // Runs one page of a keyword in the window.
+  void Collect() {
+    form_->编辑框_关键词.SetText(T("连衣裙"));
+    form_->编辑框_页数.SetText("1");
+    form_->编辑框_过滤关键词.SetText("");
+    QTest::mouseClick(Find<QPushButton>("按钮_开始采集"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return form_->按钮_开始采集.IsEnabled() &&
+                 window_->ResultView()->model()->rowCount() ==
+                     form_->超级列表框_采集宝贝.RowCount() &&
+                 form_->超级列表框_采集宝贝.RowCount() > 0;
+        },
+        kWaitMs));
+  }
+};
+
+TEST_F(PromoteMenuTest, TheAdZoneDialogListsCreatesAndShowsThePid) {
+  promote::PromotionClient client(state_->webClient, state_->configuration.publisherHost,
+                                  {state_->sessionCookies, state_->sessionToken});
+  qt::AdZoneDialog dialog(client, std::nullopt, window_.get());
+  dialog.show();
+  auto* list = dialog.findChild<QListWidget*>(Q("列表_推广位"));
+  auto* pid = dialog.findChild<QLabel*>(Q("标签_PID"));
+  ASSERT_TRUE(list && pid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, kWaitMs));
+  // The first ad zone is chosen until another is.
+  ASSERT_TRUE(dialog.Chosen());
+  EXPECT_EQ(dialog.Chosen()->siteId, kSandboxPid.siteId);
+  list->setCurrentRow(1);
+  EXPECT_EQ(dialog.Chosen(), kSandboxPid);
+  EXPECT_EQ(pid->text(), Q("PID：mm_805640888_9718417_179533999"));
+
+  // A new ad zone with a typed name is listed and chosen.
+  dialog.findChild<QLineEdit*>(Q("编辑框_新推广位"))->setText(Q("直播间"));
+  QTest::mouseClick(dialog.findChild<QPushButton*>(Q("按钮_新建推广位")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3 && !dialog.Busy(); }, kWaitMs));
+  EXPECT_TRUE(list->item(2)->text().endsWith(Q("直播间")));
+  EXPECT_EQ(list->currentRow(), 2);
+  ASSERT_TRUE(dialog.Chosen());
+  EXPECT_NE(*dialog.Chosen(), kSandboxPid);
+  EXPECT_TRUE(pid->text().startsWith(Q("PID：mm_805640888_9718417_")));
+}
+
+TEST_F(PromoteMenuTest, ConversionFillsTheRowsAndTheirTexts) {
+  qt::PromoteMenu& menu = window_->Promote();
+  Collect();
+  // No ad zone chosen yet: nothing to convert with.
+  EXPECT_FALSE(menu.Convert()->isEnabled());
+  menu.SetChosenPid(kSandboxPid);
+  ASSERT_TRUE(menu.Convert()->isEnabled());
+
+  // The new columns are shown from the header's menu, as a user would.
+  auto* view = window_->ResultView();
+  view->setColumnHidden(state::kColumnPromotionLink, false);
+  view->setColumnHidden(state::kColumnTaoToken, false);
+  menu.Convert()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Converting(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Convert()->isEnabled(); }, kWaitMs));
+  // The end text reaches the status bar by a refresh of its own.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0).startsWith(Q("推广链接生成完成：成功")); },
+                              kWaitMs))
+      << StatusPart(0).toStdString();
+
+  // The cells the view shows, as the answers filled them.
+  const int rows = view->model()->rowCount();
+  int converted = 0;
+  int firstConverted = -1;
+  for (int row = 0; row < rows; ++row) {
+    const QString link = view->model()->index(row, state::kColumnPromotionLink).data().toString();
+    if (link.isEmpty()) continue;
+    if (firstConverted < 0) firstConverted = row;
+    ++converted;
+    EXPECT_TRUE(link.startsWith(Q("https://s.click.sandbox.localhost/")));
+    EXPECT_TRUE(
+        view->model()->index(row, state::kColumnTaoToken).data().toString().startsWith(Q("￥")));
+  }
+  EXPECT_GT(converted, rows / 2);
+  ASSERT_GE(firstConverted, 0);
+
+  // 复制推广文案 copies the selected row's text; 导出推广文案 holds every converted row's.
+  view->selectRow(firstConverted);
+  QGuiApplication::clipboard()->clear();
+  menu.CopyTexts()->trigger();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith(
+      view->model()->index(firstConverted, state::kColumnTitle).data().toString() + Q("\r\n")))
+      << copied.toStdString();
+  EXPECT_TRUE(copied.contains(
+      view->model()->index(firstConverted, state::kColumnPromotionLink).data().toString()));
+  const QString exported = QString::fromStdString(menu.ExportText());
+  EXPECT_EQ(exported.count(Q("【下单链接】")), converted);
+}
+
+// The list's 生成推广链接 converts the row the user sees selected, in a sorted view too.
+TEST_F(PromoteMenuTest, TheListsMenuConvertsTheSelectedRow) {
+  qt::PromoteMenu& menu = window_->Promote();
+  Collect();
+  menu.SetChosenPid(kSandboxPid);
+  auto* view = window_->ResultView();
+  window_->ResultHeader()->SortBy(state::kColumnTitle);
+  view->selectRow(3);
+  const QString title = view->model()->index(3, state::kColumnTitle).data().toString();
+  menu.ConvertSelected()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Converting(); }, kWaitMs));
+  const ui::ReportList& list = form_->超级列表框_采集宝贝;
+  int converted = 0;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (list.Cell(row, state::kColumnPromotionLink).empty()) continue;
+    ++converted;
+    EXPECT_EQ(qt::FromCp936(list.Cell(row, state::kColumnTitle)), title);
+  }
+  // Exactly that one row was asked for: converted, or named as without a link.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return StatusPart(0).startsWith(Q("推广链接生成完成")); }, kWaitMs));
+  const QString status = StatusPart(0);
+  if (converted == 1) {
+    EXPECT_EQ(status, Q("推广链接生成完成：成功1件！"));
+  } else {
+    EXPECT_EQ(status, Q("推广链接生成完成：成功0件，无推广链接1件！"));
+  }
+}
+
+TEST_F(PromoteMenuTest, NothingIsConvertedWhileARunGoes) {
+  qt::PromoteMenu& menu = window_->Promote();
+  menu.SetChosenPid(kSandboxPid);
+  ASSERT_TRUE(menu.Convert()->isEnabled());
+  form_->按钮_开始采集.SetEnabled(false);  // as a run does
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Convert()->isEnabled(); }, kWaitMs));
+  form_->按钮_开始采集.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Convert()->isEnabled(); }, kWaitMs));
+}
+
+}  // namespace
+}  // namespace corvane::testing
