@@ -12,28 +12,18 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/files.h"
 #include "qt/collect_menu.h"
 #include "qt/main_window.h"
 #include "qt/run_settings_dialog.h"
 #include "qt/translations.h"
+#include "screenshot_kit.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "text/charset.h"
 
-namespace {
-
-// Lets queued refreshes and paints land.
-void Settle(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   using namespace corvane;
+  using screenshots::Settle;
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 3) {
@@ -43,10 +33,7 @@ int main(int argc, char* argv[]) {
   qt::InstallQtTranslations();
 
   state::Configuration configuration;
-  const auto directory = std::filesystem::temp_directory_path() / "corvane-collect-menu-screenshot";
-  std::filesystem::create_directories(directory / "data");
-  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
-  configuration.programDirectory = directory;
+  configuration.programDirectory = screenshots::ProgramFolder("corvane-collect-menu-screenshot");
   state::SharedState state(configuration);
   state::MainForm form;
   qt::MainWindow window(state, form);

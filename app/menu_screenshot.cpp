@@ -16,27 +16,15 @@
 #include "qt/main_window.h"
 #include "qt/result_list_menu.h"
 #include "qt/result_list_model.h"
-#include "sim/sandbox_configuration.h"
-#include "sim/sandbox_server.h"
-#include "sim/sandbox_sign_in.h"
+#include "screenshot_kit.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "text/charset.h"
-#include "web/cookie_text.h"
-
-namespace {
-
-// Lets queued refreshes and paints land.
-void Settle(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace corvane;
+  using screenshots::Settle;
+  using screenshots::SettleUntil;
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 2) {
@@ -44,22 +32,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  sim::SandboxServer sandbox;
-  sandbox.Start();
-  state::Configuration configuration;
-  sim::PointAtSandbox(configuration, sandbox);
-  const auto directory = std::filesystem::temp_directory_path() / "corvane-menu-screenshot";
-  std::filesystem::create_directories(directory / "data");
-  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
-  configuration.programDirectory = directory;
-
-  state::SharedState state(configuration);
-  state.sessionCookies = sim::SignInToSandbox(sandbox, state.webClient);
-  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
-  if (state.sessionToken.empty()) {
-    std::cerr << "corvane-menu-screenshot: signing in to the sandbox failed\n";
-    return 1;
-  }
+  screenshots::SignedInSandbox run("corvane-menu-screenshot");
+  if (!run.state) return 1;
+  state::SharedState& state = *run.state;
 
   state::MainForm form;
   qt::MainWindow window(state, form);

@@ -19,28 +19,15 @@
 #include "qt/promote_menu.h"
 #include "qt/result_list_model.h"
 #include "qt/translations.h"
-#include "sim/sandbox_configuration.h"
-#include "sim/sandbox_server.h"
-#include "sim/sandbox_sign_in.h"
+#include "screenshot_kit.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "text/charset.h"
-#include "web/cookie_text.h"
-
-namespace {
-
-// Lets queued refreshes and paints land, or `done` come true, within `ms`.
-bool SettleUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace corvane;
+  using screenshots::Settle;
+  using screenshots::SettleUntil;
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 3) {
@@ -49,21 +36,10 @@ int main(int argc, char* argv[]) {
   }
   qt::InstallQtTranslations();
 
-  sim::SandboxServer sandbox;
-  sandbox.Start();
-  state::Configuration configuration;
-  sim::PointAtSandbox(configuration, sandbox);
-  const auto directory = std::filesystem::temp_directory_path() / "corvane-promote-screenshot";
-  std::filesystem::create_directories(directory / "data");
-  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
-  configuration.programDirectory = directory;
-  state::SharedState state(configuration);
-  state.sessionCookies = sim::SignInToSandbox(sandbox, state.webClient);
-  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
-  if (state.sessionToken.empty()) {
-    std::cerr << "corvane-promote-screenshot: signing in to the sandbox failed\n";
-    return 1;
-  }
+  screenshots::SignedInSandbox run("corvane-promote-screenshot");
+  if (!run.state) return 1;
+  state::SharedState& state = *run.state;
+  const state::Configuration& configuration = run.configuration;
 
   state::MainForm form;
   qt::MainWindow window(state, form);

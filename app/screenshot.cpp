@@ -12,16 +12,15 @@
 #include "platform/files.h"
 #include "qt/main_window.h"
 #include "qt/result_list_model.h"
-#include "sim/sandbox_configuration.h"
-#include "sim/sandbox_server.h"
-#include "sim/sandbox_sign_in.h"
+#include "screenshot_kit.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
 #include "text/charset.h"
-#include "web/cookie_text.h"
 
 int main(int argc, char* argv[]) {
   using namespace corvane;
+  using screenshots::Settle;
+  using screenshots::SettleUntil;
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 2) {
@@ -29,23 +28,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  sim::SandboxServer sandbox;
-  sandbox.Start();
-  state::Configuration configuration;
-  sim::PointAtSandbox(configuration, sandbox);
-  // The keyword record and the filter keyword file of this run lie in a folder of their own.
-  const auto directory = std::filesystem::temp_directory_path() / "corvane-screenshot";
-  std::filesystem::create_directories(directory / "data");
-  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
-  configuration.programDirectory = directory;
-
-  state::SharedState state(configuration);
-  state.sessionCookies = sim::SignInToSandbox(sandbox, state.webClient);
-  state.sessionToken = web::CookieValue(state.sessionCookies, "_tb_token_").value_or("");
-  if (state.sessionToken.empty()) {
-    std::cerr << "corvane-screenshot: signing in to the sandbox failed\n";
-    return 1;
-  }
+  screenshots::SignedInSandbox run("corvane-screenshot");
+  if (!run.state) return 1;
+  state::SharedState& state = *run.state;
 
   state::MainForm form;
   qt::MainWindow window(state, form);

@@ -1,0 +1,47 @@
+#include "screenshot_kit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <iostream>
+
+#include "platform/files.h"
+#include "sim/sandbox_configuration.h"
+#include "sim/sandbox_sign_in.h"
+#include "text/charset.h"
+#include "web/cookie_text.h"
+
+namespace corvane::screenshots {
+
+std::filesystem::path ProgramFolder(const std::string& tool) {
+  const auto directory = std::filesystem::temp_directory_path() / tool;
+  std::filesystem::create_directories(directory / "data");
+  platform::WriteWholeFile(directory / "data" / "filtration.ini", text::T("二手|仿品|高仿"));
+  return directory;
+}
+
+SignedInSandbox::SignedInSandbox(const std::string& tool) {
+  sandbox.Start();
+  sim::PointAtSandbox(configuration, sandbox);
+  configuration.programDirectory = ProgramFolder(tool);
+  auto shared = std::make_unique<state::SharedState>(configuration);
+  shared->sessionCookies = sim::SignInToSandbox(sandbox, shared->webClient);
+  shared->sessionToken = web::CookieValue(shared->sessionCookies, "_tb_token_").value_or("");
+  if (shared->sessionToken.empty()) {
+    std::cerr << tool << ": signing in to the sandbox failed\n";
+    return;
+  }
+  state = std::move(shared);
+}
+
+bool SettleUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+void Settle(int ms) {
+  SettleUntil([] { return false; }, ms);
+}
+
+}  // namespace corvane::screenshots
