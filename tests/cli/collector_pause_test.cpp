@@ -18,6 +18,7 @@
 #include "cli/exit_codes.h"
 #include "platform/files.h"
 #include "sim/sandbox_server.h"
+#include "support/sandbox_check.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
 
@@ -86,18 +87,8 @@ class CollectorPauseTest : public ::testing::Test {
     clockAhead = 10min;
   }
 
-  // The x5sec cookie ("x5sec=...") that passing the check at `checkUrl` gives, as the check
-  // page's button gets it.
   std::string PassCheck(const std::string& checkUrl) {
-    const std::string data = checkUrl.substr(checkUrl.find("x5secdata=") + 10);
-    httplib::Client client("127.0.0.1", sandbox.Port());
-    const httplib::Result passed =
-        client.Post("/punish", {{"Host", sandbox.PublisherHost()}}, "x5secdata=" + data,
-                    "application/x-www-form-urlencoded");
-    EXPECT_TRUE(passed && passed->status == 200);
-    if (!passed) return "";
-    const std::string cookie = passed->get_header_value("Set-Cookie");
-    return cookie.substr(0, cookie.find(';'));
+    return testing::PassSandboxCheck(sandbox, checkUrl);
   }
 
   // Reads stderr up to the next line that says the run paused (returned), or to its end.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/thread.h"
+#include "support/sandbox_check.h"
 #include "support/sandbox_run.h"
 #include "support/wait.h"
 #include "text/charset.h"
@@ -31,18 +32,8 @@ class RunPauseTest : public testing::SandboxRunTest {
     configuration.runSettings.pauseForPerson = true;
   }
 
-  // The x5sec value the sandbox's check page gives for passing the check at `checkUrl`, as
-  // the page's button sends it.
   std::string PassCheck(const std::string& checkUrl) {
-    const std::string data = checkUrl.substr(checkUrl.find("x5secdata=") + 10);
-    httplib::Client client("127.0.0.1", sandbox.Port());
-    const httplib::Result passed =
-        client.Post("/punish", {{"Host", sandbox.PublisherHost()}}, "x5secdata=" + data,
-                    "application/x-www-form-urlencoded");
-    EXPECT_TRUE(passed && passed->status == 200);
-    if (!passed) return "";
-    const std::string cookie = passed->get_header_value("Set-Cookie");
-    return cookie.substr(0, cookie.find(';'));
+    return testing::PassSandboxCheck(sandbox, checkUrl);
   }
 
   // Runs the keywords with a person at hand: each time the run pauses, `answer` is given the
