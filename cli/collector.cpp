@@ -53,7 +53,7 @@ state::RunReport WatchRun(state::SharedState& state, WaitLoop& loop, RunWatch& w
     if (clearFirst) display.ClearProgress();
     if (!stream.WriteNewRows()) onStdoutFailure();
     const state::RunReport report = state.LastRunReport();
-    pauses.Update(report, state, [&] { display.ClearProgress(); });
+    pauses.Update(PauseOfRun(report), state, [&] { display.ClearProgress(); });
     display.DrawProgress(report, clearFirst);
   };
   // (On a terminal the line's clock is redrawn even while nothing happens; a paused run's
@@ -178,15 +178,17 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     const state::RunReport report =
         WatchRun(state, loop, watch, display, stream, pauses, otherOutputs, showStoreProblem, io);
     // A run stopped by a signal or at a pause (the session needs a person) is not converted.
+    const state::AnswerKind runStoppedFor = pauses.StoppedFor();
     PromotionEnd promotion;
-    if (options.promote && !loop.StopSignal() && pauses.StoppedFor() == state::AnswerKind::kNone) {
-      promotion = PromoteCollectedRows(options, promotionTemplate, state, form, loop, io.err);
+    if (options.promote && !loop.StopSignal() && runStoppedFor == state::AnswerKind::kNone) {
+      promotion =
+          PromoteCollectedRows(options, promotionTemplate, state, form, loop, pauses, io.err);
     }
     stream.SetHeld(false);
     stream.WriteNewRows();
     const RunEnd end{report, loop.StopSignal(),
                      std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
-                     pauses.StoppedFor()};
+                     runStoppedFor};
     const int exitCode = FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
     if (exitCode != kExitFinished || promotion.exitCode == kExitFinished) return exitCode;
     return ExitWith(io.err, promotion.reason, promotion.exitCode);

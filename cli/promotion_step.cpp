@@ -1,6 +1,7 @@
 #include "cli/promotion_step.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "cli/bounded_input.h"
@@ -40,7 +41,7 @@ std::string ReadPromotionTemplate(const CollectorOptions& options, CollectorIo& 
 
 PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::string& templateUtf8,
                                   state::SharedState& state, state::MainForm& form, WaitLoop& loop,
-                                  std::ostream& err) {
+                                  RunPauseWatch& pauses, std::ostream& err) {
   const promote::Pid pid = *promote::ParsePid(*options.pid);
   const std::vector<std::string> ids = promote::ItemIdsOfRows(state, form);
   promote::PromotionClient client(state.webClient, state.configuration.publisherHost,
@@ -48,14 +49,39 @@ PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::st
   promote::ConversionMemo memo;
   promote::ConversionRunOptions runOptions;
   runOptions.settings = state.CurrentRunSettings();
-  runOptions.onResult = [&](std::size_t, const promote::ConversionResult& result) {
+  // Where the conversion stands, for the pause line: written by its thread, read by this one.
+  std::mutex pauseMutex;
+  PersonPause pause;
+  std::size_t current = 0;  // the item being asked
+  runOptions.onResult = [&](std::size_t index, const promote::ConversionResult& result) {
     if (result.outcome == promote::ConversionOutcome::kConverted) {
       promote::FillPromotionCells(state, form, result.itemId, result.links);
     }
+    std::lock_guard lock(pauseMutex);
+    current = index + 1;
     loop.Wake();
   };
-  // The conversion runs beside this thread, which keeps watching for Ctrl-C; the stop signal
-  // of the state also cuts a transfer in flight.
+  runOptions.awaitPerson = [&](state::AnswerKind cause, const std::string& checkUrl) {
+    std::optional<state::Session> session = state.runPause.Pause(state.stopSignal, [&] {
+      std::lock_guard lock(pauseMutex);
+      pause.paused = true;
+      pause.cause = cause;
+      pause.checkUrl = checkUrl;
+      pause.where = "row " + std::to_string(current + 1) + " of " + std::to_string(ids.size()) +
+                    " to convert (item " + Printable(text::Cp936ToUtf8(ids[current])) + ")";
+      loop.Wake();
+    });
+    std::lock_guard lock(pauseMutex);
+    pause.paused = false;
+    ++pause.pauses;
+    if (!session) return std::optional<promote::PromotionSession>();
+    return std::optional<promote::PromotionSession>(
+        {std::move(session->cookies), std::move(session->token)});
+  };
+  // The conversion runs beside this thread, which keeps watching for Ctrl-C and the cookie file;
+  // the stop signal of the state also cuts a transfer in flight.
+  // The run's last pause may still be the one the watch follows: the conversion's first is new.
+  pauses.Update(PersonPause{}, state, [] {});
   promote::ConversionReport report;
   std::atomic<bool> done{false};
   std::thread worker([&] {
@@ -63,9 +89,19 @@ PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::st
     done = true;
     loop.Wake();
   });
-  loop.WaitUntil([&] { return done.load(); }, [&](int) { state.stopSignal.Set(); });
+  const auto watchPause = [&] {
+    PersonPause now;
+    {
+      std::lock_guard lock(pauseMutex);
+      now = pause;
+    }
+    pauses.Update(now, state, [] {});
+  };
+  loop.WaitUntil([&] { return done.load(); }, [&](int) { state.stopSignal.Set(); }, watchPause,
+                 pauses.Tick());
   worker.join();
   state.sessionCookies = client.Session().cookies;
+  state.sessionToken = client.Session().token;
 
   if (!options.quiet) {
     err << "corvane-cli: " << text::Cp936ToUtf8(promote::ConversionEndText(report)) << "\n";
@@ -82,11 +118,12 @@ PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::st
   const std::string notConverted = std::to_string(report.results.size() - converted) + " of " +
                                    std::to_string(report.results.size()) +
                                    " rows were not converted";
-  switch (report.end) {
-    case promote::ConversionEnd::kSignedOut:
+  switch (pauses.StoppedFor()) {
+    case state::AnswerKind::kSignedOut:
       return {kExitNotSignedIn, notConverted + ": the session is not signed in"};
-    case promote::ConversionEnd::kCheckRequired:
-      return {kExitPagesFailed, notConverted + ": the platform wants a check passed in a browser"};
+    case state::AnswerKind::kCheckRequired:
+      return {kExitCheckRequired,
+              notConverted + ": the platform wants a check passed in a browser"};
     default:
       break;
   }

@@ -17,15 +17,21 @@ bool CanWaitFor(const CollectorOptions& options) {
 
 }  // namespace
 
-std::string PauseText(const state::RunReport& report, const std::string& publisherHost,
+PersonPause PauseOfRun(const state::RunReport& report) {
+  return {report.runState == state::RunState::Paused, report.pauses, report.pausedFor,
+          report.checkUrl,
+          "keyword " + std::to_string(report.keyword) + " (" +
+              Printable(text::Cp936ToUtf8(report.keywordText)) + "), page " +
+              std::to_string(report.page)};
+}
+
+std::string PauseText(const PersonPause& pause, const std::string& publisherHost,
                       const std::optional<std::filesystem::path>& cookieFile) {
   const std::string site = "http://" + publisherHost + "/";
-  const bool signedOut = report.pausedFor == state::AnswerKind::kSignedOut;
+  const bool signedOut = pause.cause == state::AnswerKind::kSignedOut;
   const std::string url =
-      signedOut || report.checkUrl.empty() ? site : Printable(text::Cp936ToUtf8(report.checkUrl));
-  std::string text = "paused at keyword " + std::to_string(report.keyword) + " (" +
-                     Printable(text::Cp936ToUtf8(report.keywordText)) + "), page " +
-                     std::to_string(report.page) + ": " +
+      signedOut || pause.checkUrl.empty() ? site : Printable(text::Cp936ToUtf8(pause.checkUrl));
+  std::string text = "paused at " + pause.where + ": " +
                      (signedOut ? "the session is signed out; sign in again at "
                                 : "the platform asks for a check; pass it at ") +
                      url;
@@ -48,20 +54,20 @@ std::optional<std::chrono::milliseconds> RunPauseWatch::Tick() const {
   return watch_ ? std::optional(kPollInterval) : std::nullopt;
 }
 
-void RunPauseWatch::Update(const state::RunReport& report, state::SharedState& state,
+void RunPauseWatch::Update(const PersonPause& pause, state::SharedState& state,
                            const std::function<void()>& clearLine) {
-  if (report.runState != state::RunState::Paused) {
+  if (!pause.paused) {
     inPause_ = false;
     return;
   }
-  if (!inPause_ || report.pauses != pause_) {
+  if (!inPause_ || pause.pauses != pause_) {
     inPause_ = true;
-    pause_ = report.pauses;
+    pause_ = pause.pauses;
     handedOver_ = false;
     clearLine();
-    io_.err << "corvane-cli: " << PauseText(report, publisherHost_, file_) << "\n" << std::flush;
+    io_.err << "corvane-cli: " << PauseText(pause, publisherHost_, file_) << "\n" << std::flush;
     if (!watch_) {
-      stoppedFor_ = report.pausedFor;
+      stoppedFor_ = pause.cause;
       engine::StopCollection(state);
       return;
     }

@@ -1,9 +1,10 @@
-// What the collector does when the run waits for a person (the session is signed out, or the
-// platform asks for a check): it says once, in one line, why and where the person acts. Then
-// it waits for the cookie file to change and hands the file's session to the run, which asks
-// the same page again; or, when there is no file to wait for (cookies given inline or on
-// standard input, --no-wait), it stops the run there, so that every output holds the rows so
-// far and the exit status names the cause. Main thread only.
+// What the collector does when the run or the conversion after it waits for a person (the
+// session is signed out, or the platform asks for a check): it says once, in one line, why and
+// where the person acts. Then it waits for the cookie file to change and hands the file's
+// session to the waiting task, which asks the same page or item again; or, when there is no
+// file to wait for (cookies given inline or on standard input, --no-wait), it stops the task
+// there, so that every output holds the rows so far and the exit status names the cause. Main
+// thread only.
 #pragma once
 
 #include <chrono>
@@ -20,12 +21,28 @@
 
 namespace corvane::cli {
 
+// A task as the watch follows it: whether it waits for a person now, and for what.
+struct PersonPause {
+  bool paused = false;
+  int pauses = 0;  // the pauses the task went through before (tells one pause from the next)
+  state::AnswerKind cause = state::AnswerKind::kNone;
+  std::string checkUrl;  // CP936: the check's page, if it named one
+  std::string where;     // UTF-8: where the task stands, e.g. "keyword 2 (T恤), page 3"
+};
+
+// The run's report as such a pause.
+PersonPause PauseOfRun(const state::RunReport& report);
+
 // The line that says why the run waits and where to go (UTF-8, without "corvane-cli: "):
 // the check's own page, or the publisher site, where a signed-out user signs in again and
 // where the platform shows a check that came without a page of its own. `cookieFile`: where
 // the fresh cookies are awaited, if they are.
-std::string PauseText(const state::RunReport& report, const std::string& publisherHost,
+std::string PauseText(const PersonPause& pause, const std::string& publisherHost,
                       const std::optional<std::filesystem::path>& cookieFile);
+inline std::string PauseText(const state::RunReport& report, const std::string& publisherHost,
+                             const std::optional<std::filesystem::path>& cookieFile) {
+  return PauseText(PauseOfRun(report), publisherHost, cookieFile);
+}
 
 class RunPauseWatch {
  public:
@@ -39,12 +56,13 @@ class RunPauseWatch {
   // there is a file to wait for.
   std::optional<std::chrono::milliseconds> Tick() const;
 
-  // At every wake-up of the wait loop, with the run's latest report. `clearLine` clears the
-  // progress line before a message is written.
-  void Update(const state::RunReport& report, state::SharedState& state,
+  // At every wake-up of the wait loop, with where the task stands. The task parks in the
+  // shared state's RunPause and stops with its stop signal. `clearLine` clears the progress
+  // line before a message is written.
+  void Update(const PersonPause& pause, state::SharedState& state,
               const std::function<void()>& clearLine);
 
-  // The cause the run was stopped for at a pause (nothing to wait for), or kNone.
+  // The cause the task was stopped for at a pause (nothing to wait for), or kNone.
   state::AnswerKind StoppedFor() const { return stoppedFor_; }
 
  private:

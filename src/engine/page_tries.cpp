@@ -18,16 +18,15 @@ bool PauseForPerson(state::AnswerKind cause, state::SharedState& state, state::M
   const std::string taskText = form.状态条1.PartText(state::kStatusTask);
   // Every page collected so far is kept and shown before the person is asked.
   if (state.runRecorder) state.runRecorder->Flush();
-  // Marked before anyone learns of the pause, so a Resume made on being told is not lost.
-  state.runPause.Begin();
-  report.runState = state::RunState::Paused;
-  report.pausedFor = cause;
-  form.状态条1.SetStatusText(state::kStatusTask,
-                             cause == state::AnswerKind::kSignedOut
-                                 ? text::T("登录已失效，采集已暂停，请重新登录")
-                                 : text::T("平台要求验证，采集已暂停，请完成验证"));
-  publish();
-  std::optional<state::Session> session = state.runPause.Await(state.stopSignal);
+  std::optional<state::Session> session = state.runPause.Pause(state.stopSignal, [&] {
+    report.runState = state::RunState::Paused;
+    report.pausedFor = cause;
+    form.状态条1.SetStatusText(state::kStatusTask,
+                               cause == state::AnswerKind::kSignedOut
+                                   ? text::T("登录已失效，采集已暂停，请重新登录")
+                                   : text::T("平台要求验证，采集已暂停，请完成验证"));
+    publish();
+  });
   if (!session) return false;
   state.sessionCookies = std::move(session->cookies);
   state.sessionToken = std::move(session->token);

@@ -22,6 +22,7 @@
 #include "qt/ad_zone_dialog.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
+#include "qt/run_pause_window.h"
 #include "text/charset.h"
 #include "text/cp936.h"
 
@@ -99,6 +100,10 @@ PromoteMenu::~PromoteMenu() {
   if (worker_.joinable()) worker_.join();
 }
 
+void PromoteMenu::SetPauseWindow(RunPauseWindow* window) {
+  pauseWindow_ = window;
+}
+
 void PromoteMenu::SetChosenPid(promote::Pid pid) {
   pid_ = std::move(pid);
   UpdateActions();
@@ -152,7 +157,13 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
                                     text::NumberText(static_cast<long long>(index + 1)) + "/" +
                                     text::NumberText(static_cast<long long>(total)));
   };
+  if (pauseWindow_) {
+    options.awaitPerson = [this](state::AnswerKind cause, const std::string& checkUrl) {
+      return AwaitPerson(cause, checkUrl);
+    };
+  }
   finished_ = false;
+  sessionRenewed_ = false;
   form_.状态条1.SetStatusText(state::kStatusTask, T("正在生成推广链接......"));
   worker_ = std::thread([this, ids, pid = *pid_, options] {
     report_ = promote::ConvertItems(*client_, pid, ids, memo_, stopSignal_, options);
@@ -165,8 +176,39 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
   UpdateActions();
 }
 
+std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerKind cause,
+                                                                  const std::string& checkUrl) {
+  const std::string progress = form_.状态条1.PartText(state::kStatusTask);
+  std::optional<state::Session> session = state_.runPause.Pause(stopSignal_, [&] {
+    form_.状态条1.SetStatusText(state::kStatusTask,
+                                cause == state::AnswerKind::kSignedOut
+                                    ? T("登录已失效，推广链接生成已暂停，请重新登录")
+                                    : T("平台要求验证，推广链接生成已暂停，请完成验证"));
+    // The conversion's own session (its answers may have renewed cookies) goes into the
+    // browser, so the check is passed for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, cause, checkUrl, cookies = client_->Session().cookies] {
+          if (pauseWindow_ && Converting()) {
+            pauseWindow_->AwaitPerson(cause, checkUrl, cookies, [this] { stopSignal_.Set(); });
+          }
+        },
+        Qt::QueuedConnection);
+  });
+  if (!session) return std::nullopt;
+  sessionRenewed_ = true;
+  form_.状态条1.SetStatusText(state::kStatusTask, progress);
+  return promote::PromotionSession{std::move(session->cookies), std::move(session->token)};
+}
+
 void PromoteMenu::Finish() {
   if (worker_.joinable()) worker_.join();
+  if (pauseWindow_) pauseWindow_->PauseEnded();
+  // A session a person renewed is the program's from now on: the next run goes on with it.
+  if (std::exchange(sessionRenewed_, false)) {
+    state_.sessionCookies = client_->Session().cookies;
+    state_.sessionToken = client_->Session().token;
+  }
   UpdateActions();
 }
 

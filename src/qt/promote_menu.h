@@ -5,13 +5,17 @@
 // 推广文案模板… (the template, edited in a small dialog). The list's menu gets
 // 生成推广链接 and 复制推广文案 for the selected row.
 //
-// A conversion is not started while a collection runs; one that meets a signed-out session or
-// a check ends there and names the cause in the status bar.
+// A conversion is not started while a collection runs. One that meets a signed-out session or
+// a check waits for a person as a paused run does, in the run's pause window: the
+// authorization window opens on the page to act on, confirming goes on with the same item, and
+// closing it or 停止生成 stops the conversion, the rows converted so far kept. Without a pause
+// window it ends there and names the cause in the status bar.
 //
 // UI thread only; the conversion's thread is stopped and joined before the menu goes.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -31,6 +35,8 @@ class QMenuBar;
 class QTableView;
 
 namespace corvane::qt {
+
+class RunPauseWindow;
 
 class PromoteMenu : public QObject {
   Q_OBJECT
@@ -53,6 +59,8 @@ class PromoteMenu : public QObject {
   const std::string& TemplateUtf8() const { return templateUtf8_; }
   void SetTemplateUtf8(std::string text) { templateUtf8_ = std::move(text); }
   bool Converting() const { return worker_.joinable() && !finished_; }
+  // Where a conversion waits for a person; set once both windows exist.
+  void SetPauseWindow(RunPauseWindow* window);
 
   // Converts every row of the list (as 生成推广链接 does), or the list rows `rows`.
   void ConvertAll() { ConvertRows({}); }
@@ -65,6 +73,10 @@ class PromoteMenu : public QObject {
   void EditTemplate();
   void ExportTexts();
   void Finish();
+  // The conversion's thread, when the platform wants a person: parks it until the person
+  // confirmed (the renewed session) or the conversion was stopped (nothing).
+  std::optional<promote::PromotionSession> AwaitPerson(state::AnswerKind cause,
+                                                       const std::string& checkUrl);
   void UpdateActions();
   // The list row of the view's selected row; -1 without one.
   int SelectedListRow() const;
@@ -89,6 +101,8 @@ class PromoteMenu : public QObject {
   std::unique_ptr<promote::PromotionClient> client_;
   std::thread worker_;
   std::atomic<bool> finished_{true};
+  QPointer<RunPauseWindow> pauseWindow_;
+  bool sessionRenewed_ = false;       // written by the worker, read once it finished
   promote::ConversionReport report_;  // written by the worker, read once it finished
 };
 

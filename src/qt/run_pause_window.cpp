@@ -55,32 +55,51 @@ void RunPauseWindow::Follow() {
     pausedRun_ = state_.workerThreadHandle;
     pausedAt_ = report.pauses;
     openForPause_ = true;
-    Open(auth::PausePageUrl(report, state_.configuration));
+    stopPaused_ = [this] { engine::StopCollection(state_); };
+    Open(auth::PausePageUrl(report, state_.configuration), ProgramSession());
   } else if (openForPause_ && !state_.runPause.IsPaused()) {
     // Stopped from the menu or ended meanwhile: nothing waits for the window any more.
-    openForPause_ = false;
-    authorization_.Withdraw();
+    PauseEnded();
   }
 }
 
 void RunPauseWindow::SignInAgain() {
-  Open(auth::SignInUrl(state_.configuration));
+  Open(auth::SignInUrl(state_.configuration), ProgramSession());
 }
 
-void RunPauseWindow::Open(const std::string& url) {
+void RunPauseWindow::AwaitPerson(state::AnswerKind cause, const std::string& checkUrl,
+                                 const std::string& sessionCookies, std::function<void()> stop) {
+  state::RunReport pause;
+  pause.pausedFor = cause;
+  pause.checkUrl = checkUrl;
+  openForPause_ = true;
+  stopPaused_ = std::move(stop);
+  Open(auth::PausePageUrl(pause, state_.configuration), sessionCookies);
+}
+
+void RunPauseWindow::PauseEnded() {
+  if (std::exchange(openForPause_, false)) authorization_.Withdraw();
+}
+
+std::optional<std::string> RunPauseWindow::ProgramSession() const {
   // While a run goes only a paused one leaves the session alone to read.
-  const bool sessionReadable = !RunGoing() || state_.runPause.IsPaused();
+  if (RunGoing() && !state_.runPause.IsPaused()) return std::nullopt;
+  return state_.sessionCookies;
+}
+
+void RunPauseWindow::Open(const std::string& url,
+                          const std::optional<std::string>& sessionCookies) {
   authorization_.Reopen(
       url,
-      sessionReadable ? auth::CookiesToPlant(authorization_.BrowserCookies(), state_.sessionCookies,
-                                             state_.configuration.publisherHost)
-                      : std::vector<web::StoredCookie>{},
+      sessionCookies ? auth::CookiesToPlant(authorization_.BrowserCookies(), *sessionCookies,
+                                            state_.configuration.publisherHost)
+                     : std::vector<web::StoredCookie>{},
       [this](state::Session session) {
         openForPause_ = false;
         Take(std::move(session));
       },
       [this] {
-        if (std::exchange(openForPause_, false)) engine::StopCollection(state_);
+        if (std::exchange(openForPause_, false) && stopPaused_) stopPaused_();
       });
 }
 

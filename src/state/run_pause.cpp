@@ -33,6 +33,14 @@ bool RunPause::Resume(Session session) {
   return true;
 }
 
+std::optional<Session> RunPause::Pause(platform::StopSignal& stop,
+                                       const std::function<void()>& announce) {
+  // Marked before anyone learns of the pause, so a Resume made on being told is not lost.
+  Begin();
+  announce();
+  return Await(stop);
+}
+
 bool RunPause::IsPaused() const {
   std::lock_guard lock(mutex_);
   return pausing_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ class RunPause {
   bool Resume(Session session);
 
   bool IsPaused() const;
+
+  // The worker's whole pause, the way every task that waits for a person (a collection run, a
+  // conversion) goes through it: Begin, then `announce` (tell whoever shows the person where
+  // to act), then Await.
+  std::optional<Session> Pause(platform::StopSignal& stop, const std::function<void()>& announce);
 
  private:
   mutable std::mutex mutex_;

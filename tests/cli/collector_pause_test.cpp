@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ const std::vector<std::string> kKeywords = {"连衣裙", "T恤", "手机壳"};
 
 std::size_t LineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
 }
 
 // The text after `marker` up to the next blank (or the end).
@@ -257,6 +265,86 @@ TEST_F(CollectorPauseTest, WithoutAFileToWaitForTheRunStopsThereAndSaysWhy) {
     EXPECT_EQ(LineCount(platform::ReadWholeFile(InDir("rows.csv")).value_or("")),
               LineCount(rows) + 1);
     EXPECT_EQ(LineCount(platform::ReadWholeFile(InDir("links.txt")).value_or("")), LineCount(rows));
+  }
+}
+
+// The conversion after the run meets the check halfway. With a cookie file it says where to go,
+// waits for the file saved anew and goes on with the same item, every row converted once;
+// without one (or with --no-wait) it stops there, the rows converted so far kept, and exits 5.
+TEST_F(CollectorPauseTest, AConversionWaitsForTheCookieFileOrStopsThere) {
+  const struct {
+    const char* name;
+    bool inlineCookies;
+    bool noWait;
+  } cases[] = {
+      {"cookie file", false, false},
+      {"inline cookies", true, false},
+      {"--no-wait", false, true},
+  };
+  const auto promoting = [this](std::vector<std::string> more) {
+    more.insert(more.begin(), {"--pid", sandbox.AdZonePids("sandbox").at(0), "--promote",
+                               "--columns", "promotionLink"});
+    return Args(more);
+  };
+  // An undisturbed conversion: the rows with their links (some items have none). Its searches
+  // count towards a session's check before its conversions do.
+  const std::uint64_t searchesBefore = sandbox.SearchRequestCount();
+  SpawnedProgram clean(kProgram,
+                       promoting({"--cookies", sandbox.CreateSession().cookies, "--quiet"}));
+  const std::vector<std::string> cleanLines = Lines(clean.ReadRest(kBound));
+  const int cleanExit = clean.Wait(kBound);
+  const auto searches = static_cast<int>(sandbox.SearchRequestCount() - searchesBefore);
+  const int rows = static_cast<int>(LineCount(cleanRows));
+  ASSERT_EQ(static_cast<int>(cleanLines.size()), rows);
+  const int failAt = rows / 2;  // the conversion that meets the check (1-based)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The round after the passed check is too short to meet another.
+    sandbox.SetFaults({.checkEvery = searches + failAt});
+    const std::string started = sandbox.CreateSession().cookies;
+    const std::string file = InDir("cookies.txt");
+    ASSERT_TRUE(platform::WriteWholeFile(file, started + "\n"));
+    std::vector<std::string> more = {c.inlineCookies ? "--cookies" : "--cookie-file",
+                                     c.inlineCookies ? started : file};
+    if (c.noWait) more.push_back("--no-wait");
+    const std::uint64_t conversionsBefore = sandbox.PromotionRequestCount();
+    SpawnedProgram program(kProgram, promoting(more));
+    std::string err;
+    const std::optional<std::string> pause = NextPause(program, err);
+    ASSERT_TRUE(pause) << err;
+    EXPECT_THAT(*pause, HasSubstr("corvane-cli: paused at row " + std::to_string(failAt) + " of " +
+                                  std::to_string(rows) + " to convert (item "));
+    EXPECT_THAT(*pause, HasSubstr("the platform asks for a check; pass it at http://" +
+                                  sandbox.PublisherHost() + "/punish?x5secdata="));
+    const bool waits = !c.inlineCookies && !c.noWait;
+    EXPECT_EQ(pause->find("and save the new cookies to \"" + file + "\"") != std::string::npos,
+              waits);
+    if (waits) {
+      ASSERT_TRUE(platform::WriteWholeFile(
+          file, started + "; " + PassCheck(WordAfter(*pause, "pass it at ")) + "\n"));
+    }
+    const std::vector<std::string> printed = Lines(program.ReadRest(kBound));
+    ASSERT_EQ(program.Wait(kBound), waits ? cleanExit : kExitCheckRequired)
+        << program.ErrorOutput(kBound);
+    err += program.ErrorOutput(kBound);
+    EXPECT_EQ(err.find("corvane-cli: paused at "), err.rfind("corvane-cli: paused at ")) << err;
+    const std::uint64_t conversions = sandbox.PromotionRequestCount() - conversionsBefore;
+    if (waits) {
+      // Every row once, the one that met the check twice.
+      EXPECT_EQ(printed, cleanLines);
+      EXPECT_EQ(conversions, static_cast<std::uint64_t>(rows) + 1);
+    } else {
+      // Every row printed; those before the check with their links, the others without.
+      ASSERT_EQ(printed.size(), cleanLines.size());
+      for (std::size_t row = 0; row < printed.size(); ++row) {
+        const std::string& line = cleanLines[row];
+        EXPECT_EQ(printed[row],
+                  static_cast<int>(row) < failAt - 1 ? line : line.substr(0, line.rfind('\t') + 1))
+            << "row " << row;
+      }
+      EXPECT_EQ(conversions, static_cast<std::uint64_t>(failAt));
+      EXPECT_THAT(err, HasSubstr("the platform wants a check passed in a browser"));
+    }
   }
 }
 

@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "engine/collection_run.h"
 #include "qt/collect_menu.h"
 #include "qt/main_window.h"
+#include "qt/promote_menu.h"
 #include "qt/result_list_model.h"
 #include "sim/sandbox_sign_in.h"
 #include "state/result_columns.h"
@@ -306,6 +309,115 @@ TEST_F(RunPauseWindowTest, APausedRunEndsAsStoppedWhenTheUserDeclines) {
     EXPECT_EQ(static_cast<int>(outcome_.links.size()), report.rows);
     EXPECT_FALSE(outcome_.authorizationShownAtEnd);
     EXPECT_EQ(outcome_.searches, 4u);
+  }
+}
+
+// A conversion after the run meets the check halfway: it waits in the same authorization
+// window, on the check's page with the conversion's session planted. Passed there and
+// confirmed, it goes on with the same item and converts every row once; declined (the window
+// closed, 停止生成), it stops with the rows converted before the check kept.
+TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) {
+  enum class Way { kConfirm, kCloseAuthorization, kMenuStop };
+  const struct {
+    const char* name;
+    Way way;
+  } cases[] = {
+      {"passed and confirmed", Way::kConfirm},
+      {"closing the authorization window", Way::kCloseAuthorization},
+      {"停止生成 in the menu", Way::kMenuStop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    configuration_.programDirectory = dir_.Path() / ("convert" + std::to_string(&c - cases));
+    std::filesystem::create_directories(configuration_.programDirectory);
+    outcome_ = {};
+    sandbox_.SetFaults({});
+    startRun_ = false;
+    qt::MainWindow* main = nullptr;
+    int rows = 0;
+    int failAt = 0;  // the conversion that meets the check (1-based)
+    std::uint64_t conversionsBefore = 0;
+    QString statusAtPause;
+    std::vector<QString> promotionLinks;  // as the list shows them at the end
+    const auto status = [&main] { return main->findChild<QLabel*>(Q("状态条1_part0"))->text(); };
+    // One page of each keyword, then the conversion once the run has ended and shown its rows;
+    // the window closes once the conversion has ended.
+    const auto opened = [&](qt::MainWindow& window) {
+      main = &window;
+      window.findChild<QLineEdit*>(Q("编辑框_页数"))->setText(Q("1"));
+      window.Collect().Start()->trigger();
+      auto* poll = new QTimer(&window);
+      QObject::connect(poll, &QTimer::timeout, &window, [&, poll] {
+        const state::RunReport report = state_->LastRunReport();
+        if (!report.finished || main->ResultModel()->rowCount() != report.rows) return;
+        if (rows == 0) {
+          rows = report.rows;
+          failAt = rows / 2;
+          // The session's searches count towards the check: the conversion's request number
+          // failAt meets it, and the round after the check is too short to meet another.
+          const auto searched = static_cast<int>(sandbox_.SearchRequestCount() - searchesBefore_);
+          sandbox_.SetFaults({.checkEvery = searched + failAt});
+          conversionsBefore = sandbox_.PromotionRequestCount();
+          main->Promote().SetChosenPid({"805640888", "9718417", "179533999"});
+          main->Promote().Convert()->trigger();
+          return;
+        }
+        if (main->Promote().Converting() || !status().startsWith(Q("推广链接生成"))) return;
+        poll->stop();
+        for (int row = 0; row < rows; ++row) {
+          promotionLinks.push_back(
+              main->ResultModel()->index(row, state::kColumnPromotionLink).data().toString());
+        }
+        Record(*main);
+        QTimer::singleShot(0, main, &QWidget::close);
+      });
+      poll->start(20);
+    };
+    const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
+      if (url.path() != QStringLiteral("/punish")) return;
+      if (!QUrlQuery(url).hasQueryItem(QStringLiteral("x5secdata"))) {
+        Confirm(window);  // the page that says the check was passed
+        return;
+      }
+      statusAtPause = status();
+      switch (c.way) {
+        case Way::kConfirm:
+          RunScript(window, kPassCheckScript);
+          break;
+        case Way::kCloseAuthorization:
+          QTimer::singleShot(0, &window, &QWidget::close);
+          break;
+        case Way::kMenuStop:
+          main->Promote().StopConverting()->trigger();
+          break;
+      }
+    };
+    EXPECT_EQ(Run(Hooks(later, opened)), 0);
+
+    EXPECT_TRUE(QString::fromStdString(outcome_.pausePage)
+                    .startsWith(QString::fromStdString("http://" + sandbox_.PublisherHost() +
+                                                       "/punish?x5secdata=")))
+        << outcome_.pausePage;
+    EXPECT_TRUE(outcome_.pausedWhenShown);
+    EXPECT_TRUE(outcome_.runCookiesInBrowser);
+    EXPECT_EQ(statusAtPause, Q("平台要求验证，推广链接生成已暂停，请完成验证"));
+    EXPECT_FALSE(outcome_.authorizationShownAtEnd);
+    ASSERT_GT(rows, 2);
+    ASSERT_EQ(static_cast<int>(promotionLinks.size()), rows);
+    const auto converted = std::count_if(promotionLinks.begin(), promotionLinks.end(),
+                                         [](const QString& link) { return !link.isEmpty(); });
+    const std::uint64_t conversions = sandbox_.PromotionRequestCount() - conversionsBefore;
+    if (c.way == Way::kConfirm) {
+      // Every row once, the one that met the check twice.
+      EXPECT_EQ(converted, rows);
+      EXPECT_EQ(conversions, static_cast<std::uint64_t>(rows) + 1);
+      EXPECT_EQ(outcome_.endText, Q("推广链接生成完成：成功%1件！").arg(rows));
+    } else {
+      EXPECT_EQ(converted, failAt - 1);
+      EXPECT_EQ(conversions, static_cast<std::uint64_t>(failAt));
+      EXPECT_TRUE(outcome_.endText.startsWith(Q("推广链接生成已停止：")))
+          << outcome_.endText.toStdString();
+    }
   }
 }
 
