@@ -22,6 +22,7 @@
 #include "auth/session_capture.h"
 #include "desktop_program_fixture.h"
 #include "engine/collection_run.h"
+#include "promote/pid.h"
 #include "qt/collect_menu.h"
 #include "qt/main_window.h"
 #include "qt/promote_menu.h"
@@ -352,13 +353,13 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
         if (!report.finished || main->ResultModel()->rowCount() != report.rows) return;
         if (rows == 0) {
           rows = report.rows;
-          failAt = rows / 2;
-          // The session's searches count towards the check: the conversion's request number
-          // failAt meets it, and the round after the check is too short to meet another.
-          const auto searched = static_cast<int>(sandbox_.SearchRequestCount() - searchesBefore_);
-          sandbox_.SetFaults({.checkEvery = searched + failAt});
+          // The searches made while no check was due do not count: the conversion's request
+          // number failAt meets the check, and the round after it is too short to meet another.
+          failAt = rows / 2 + 2;
+          sandbox_.SetFaults({.checkEvery = failAt});
           conversionsBefore = sandbox_.PromotionRequestCount();
-          main->Promote().SetChosenPid({"805640888", "9718417", "179533999"});
+          // An ad zone of the user the browser signed in as.
+          main->Promote().SetChosenPid(*promote::ParsePid(sandbox_.AdZonePids("张三").at(0)));
           main->Promote().Convert()->trigger();
           return;
         }
@@ -404,17 +405,26 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
     EXPECT_FALSE(outcome_.authorizationShownAtEnd);
     ASSERT_GT(rows, 2);
     ASSERT_EQ(static_cast<int>(promotionLinks.size()), rows);
-    const auto converted = std::count_if(promotionLinks.begin(), promotionLinks.end(),
-                                         [](const QString& link) { return !link.isEmpty(); });
+    // The sandbox gives some items no link: the rows that got one, by list row.
+    std::vector<int> converted;
+    for (int row = 0; row < rows; ++row) {
+      if (!promotionLinks[row].isEmpty()) converted.push_back(row);
+    }
     const std::uint64_t conversions = sandbox_.PromotionRequestCount() - conversionsBefore;
     if (c.way == Way::kConfirm) {
-      // Every row once, the one that met the check twice.
-      EXPECT_EQ(converted, rows);
+      // Every row asked once, the one that met the check twice; none failed.
       EXPECT_EQ(conversions, static_cast<std::uint64_t>(rows) + 1);
-      EXPECT_EQ(outcome_.endText, Q("推广链接生成完成：成功%1件！").arg(rows));
+      EXPECT_GT(converted.size(), static_cast<std::size_t>(failAt));
+      EXPECT_EQ(outcome_.endText, converted.size() == static_cast<std::size_t>(rows)
+                                      ? Q("推广链接生成完成：成功%1件！").arg(rows)
+                                      : Q("推广链接生成完成：成功%1件，无推广链接%2件！")
+                                            .arg(converted.size())
+                                            .arg(rows - static_cast<int>(converted.size())));
     } else {
-      EXPECT_EQ(converted, failAt - 1);
+      // Only the rows before the check were asked; the rows converted so far keep their links.
       EXPECT_EQ(conversions, static_cast<std::uint64_t>(failAt));
+      ASSERT_FALSE(converted.empty());
+      EXPECT_LT(converted.back(), failAt - 1);
       EXPECT_TRUE(outcome_.endText.startsWith(Q("推广链接生成已停止：")))
           << outcome_.endText.toStdString();
     }
