@@ -178,6 +178,9 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
 
 std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerKind cause,
                                                                   const std::string& checkUrl) {
+  // A collection started meanwhile owns the pause and the program's session: the conversion
+  // ends here, naming the cause.
+  if (!form_.按钮_开始采集.IsEnabled()) return std::nullopt;
   const std::string progress = form_.状态条1.PartText(state::kStatusTask);
   std::optional<state::Session> session = state_.runPause.Pause(stopSignal_, [&] {
     form_.状态条1.SetStatusText(state::kStatusTask,
@@ -204,8 +207,9 @@ std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerK
 void PromoteMenu::Finish() {
   if (worker_.joinable()) worker_.join();
   if (pauseWindow_) pauseWindow_->PauseEnded();
-  // A session a person renewed is the program's from now on: the next run goes on with it.
-  if (std::exchange(sessionRenewed_, false)) {
+  // A session a person renewed is the program's from now on: the next run goes on with it
+  // (unless a run started meanwhile, whose worker owns the session).
+  if (std::exchange(sessionRenewed_, false) && form_.按钮_开始采集.IsEnabled()) {
     state_.sessionCookies = client_->Session().cookies;
     state_.sessionToken = client_->Session().token;
   }

@@ -339,6 +339,7 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
     int failAt = 0;  // the conversion that meets the check (1-based)
     std::uint64_t conversionsBefore = 0;
     QString statusAtPause;
+    std::string cookiesAtEnd;             // the program's session once the conversion ended
     std::vector<QString> promotionLinks;  // as the list shows them at the end
     const auto status = [&main] { return main->findChild<QLabel*>(Q("状态条1_part0"))->text(); };
     // One page of each keyword, then the conversion once the run has ended and shown its rows;
@@ -363,8 +364,12 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
           main->Promote().Convert()->trigger();
           return;
         }
-        if (main->Promote().Converting() || !status().startsWith(Q("推广链接生成"))) return;
+        // Ended and followed up on this thread (推广 enabled again).
+        if (!main->Promote().Convert()->isEnabled() || !status().startsWith(Q("推广链接生成"))) {
+          return;
+        }
         poll->stop();
+        cookiesAtEnd = state_->sessionCookies;
         for (int row = 0; row < rows; ++row) {
           promotionLinks.push_back(
               main->ResultModel()->index(row, state::kColumnPromotionLink).data().toString());
@@ -415,6 +420,8 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
       // Every row asked once, the one that met the check twice; none failed.
       EXPECT_EQ(conversions, static_cast<std::uint64_t>(rows) + 1);
       EXPECT_GT(converted.size(), static_cast<std::size_t>(failAt));
+      // The session the check was passed for is the program's now, for the next run.
+      EXPECT_TRUE(web::CookieValue(cookiesAtEnd, "x5sec")) << cookiesAtEnd;
       EXPECT_EQ(outcome_.endText, converted.size() == static_cast<std::size_t>(rows)
                                       ? Q("推广链接生成完成：成功%1件！").arg(rows)
                                       : Q("推广链接生成完成：成功%1件，无推广链接%2件！")
@@ -425,6 +432,7 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
       EXPECT_EQ(conversions, static_cast<std::uint64_t>(failAt));
       ASSERT_FALSE(converted.empty());
       EXPECT_LT(converted.back(), failAt - 1);
+      EXPECT_FALSE(web::CookieValue(cookiesAtEnd, "x5sec"));
       EXPECT_TRUE(outcome_.endText.startsWith(Q("推广链接生成已停止：")))
           << outcome_.endText.toStdString();
     }
