@@ -166,8 +166,14 @@ TEST_F(ScriptedConversionTest, AStopEndsTheRunAtOnceAndLeavesTheRestUnasked) {
   ConversionRunOptions options;
   // Paced slowly: the stop, given while the run waits for the second item's turn, must cut it.
   options.settings.requestInterval = std::chrono::seconds(30);
+  // Given once the first item's answer is in: a stop while its request is in flight would cut
+  // that request instead.
+  std::atomic<bool> firstDone{false};
+  options.onResult = [&](std::size_t index, const ConversionResult&) {
+    if (index == 0) firstDone = true;
+  };
   std::thread stopper([&] {
-    ASSERT_TRUE(testing::WaitUntil([&] { return transport_->Requests().size() == 1; }));
+    ASSERT_TRUE(testing::WaitUntil([&] { return firstDone.load(); }));
     stop_.Set();
   });
   const auto started = std::chrono::steady_clock::now();
