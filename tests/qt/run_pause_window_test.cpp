@@ -137,6 +137,20 @@ class RunPauseWindowTest : public DesktopProgramTest {
     return hooks;
   }
 
+  // The run paused once, went on after the person's answer and ended as an undisturbed run
+  // ends: every page once (the one that paused twice), every row once, one main window.
+  void ExpectResumedOnceToTheEnd() {
+    const state::RunReport& report = outcome_.report;
+    EXPECT_EQ(report.runState, state::RunState::Finished);
+    EXPECT_EQ(report.pauses, 1);
+    EXPECT_EQ(report.pagesFailed, 0);
+    EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
+    EXPECT_FALSE(outcome_.authorizationShownAtEnd);
+    EXPECT_EQ(outcome_.mainWindowsShown, 1);
+    EXPECT_EQ(outcome_.searches, static_cast<std::uint64_t>(report.pagesRequested) + 1);
+    EXPECT_EQ(outcome_.links, UndisturbedLinks());
+  }
+
   // Once the run has ended and the window shows all of it: what it showed, then the close.
   void FinishWith(qt::MainWindow& main) {
     auto* poll = new QTimer(&main);
@@ -207,16 +221,7 @@ TEST_F(RunPauseWindowTest, ACheckIsPassedInTheBrowserAndTheRunGoesOnWithTheSameP
       << outcome_.pausePage;
   EXPECT_TRUE(outcome_.pausedWhenShown);
   EXPECT_TRUE(outcome_.runCookiesInBrowser);
-  const state::RunReport& report = outcome_.report;
-  EXPECT_EQ(report.runState, state::RunState::Finished);
-  EXPECT_EQ(report.pauses, 1);
-  EXPECT_EQ(report.pagesFailed, 0);
-  EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
-  EXPECT_FALSE(outcome_.authorizationShownAtEnd);
-  EXPECT_EQ(outcome_.mainWindowsShown, 1);
-  // Every page once, the one that met the check twice.
-  EXPECT_EQ(outcome_.searches, static_cast<std::uint64_t>(report.pagesRequested) + 1);
-  EXPECT_EQ(outcome_.links, UndisturbedLinks());
+  ExpectResumedOnceToTheEnd();
 }
 
 TEST_F(RunPauseWindowTest, ALapsedSessionIsSignedInAgainAndTheRunGoesOn) {
@@ -247,15 +252,7 @@ TEST_F(RunPauseWindowTest, ALapsedSessionIsSignedInAgainAndTheRunGoesOn) {
 
   EXPECT_EQ(outcome_.pausePage, auth::SignInUrl(configuration_));
   EXPECT_TRUE(outcome_.pausedWhenShown);
-  const state::RunReport& report = outcome_.report;
-  EXPECT_EQ(report.runState, state::RunState::Finished);
-  EXPECT_EQ(report.pauses, 1);
-  EXPECT_EQ(report.pagesFailed, 0);
-  EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
-  EXPECT_FALSE(outcome_.authorizationShownAtEnd);
-  EXPECT_EQ(outcome_.mainWindowsShown, 1);
-  EXPECT_EQ(outcome_.searches, static_cast<std::uint64_t>(report.pagesRequested) + 1);
-  EXPECT_EQ(outcome_.links, UndisturbedLinks());
+  ExpectResumedOnceToTheEnd();
 }
 
 // A paused run ends, its rows kept, however the user declines to pass the check.
