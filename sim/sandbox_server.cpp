@@ -34,6 +34,18 @@ namespace corvane::sim {
 
 namespace {
 
+// Every `busyEvery`th request of a service (counted by `number`) is answered 429 with
+// Retry-After: 1 and the busy page; true when this one was.
+bool AnsweredBusy(const Faults& current, std::uint64_t number, httplib::Response& response) {
+  if (current.busyEvery <= 0 || number % static_cast<std::uint64_t>(current.busyEvery) != 0) {
+    return false;
+  }
+  response.status = 429;
+  response.set_header("Retry-After", "1");
+  response.set_content(MessageHtml("系统繁忙", "被挤爆了，请稍后重试。"), kHtml);
+  return true;
+}
+
 constexpr const char* kLoopback = "127.0.0.1";
 // The library listens with a backlog of 5; connections opened in a burst would wait for the
 // kernel's retry of their SYN (a second or more) behind it.
@@ -286,12 +298,7 @@ void SandboxServer::Impl::Search(const httplib::Request& request, httplib::Respo
   const SearchFaults hits = FaultsFor(current, query.keyword, number);
   const StoppableWait wait = [this](int milliseconds) { return Wait(milliseconds); };
   if (SettledByEarlyFault(hits, request, response, wait)) return;
-  if (current.busyEvery > 0 && number % static_cast<std::uint64_t>(current.busyEvery) == 0) {
-    response.status = 429;
-    response.set_header("Retry-After", "1");
-    response.set_content(MessageHtml("系统繁忙", "被挤爆了，请稍后重试。"), kHtml);
-    return;
-  }
+  if (AnsweredBusy(current, number, response)) return;
   Deliver(hits, Answer(request, query, hits, current, response), response, wait);
 }
 
@@ -367,12 +374,7 @@ void SandboxServer::Impl::Promotion(
   const SearchFaults hits = FaultsFor(current, "", number);
   const StoppableWait wait = [this](int milliseconds) { return Wait(milliseconds); };
   if (SettledByEarlyFault(hits, request, response, wait)) return;
-  if (current.busyEvery > 0 && number % static_cast<std::uint64_t>(current.busyEvery) == 0) {
-    response.status = 429;
-    response.set_header("Retry-After", "1");
-    response.set_content(MessageHtml("系统繁忙", "被挤爆了，请稍后重试。"), kHtml);
-    return;
-  }
+  if (AnsweredBusy(current, number, response)) return;
   const std::shared_ptr<sim::Session> session = SessionOf(request);
   const std::string token = request.get_param_value("_tb_token_");
   std::string body;
