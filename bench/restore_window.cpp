@@ -40,10 +40,10 @@ void FillStore(const std::filesystem::path& file) {
       kept.answerJson += "{\"auctionId\":" + id + ",\"title\":\"" + title + "\"";
       kept.answerJson.append(900, ' ');
       kept.answerJson += "},";
-      kept.rows.push_back({id,
-                           i,
-                           {"", title + id, "1234", "5678.90", "129.00", "25.80", "20",
-                            "http://item.sandbox.localhost/item.htm?id=" + id}});
+      kept.rows.push_back(
+          {id, i,
+           state::JoinCells({"", title + id, "1234", "5678.90", "129.00", "25.80", "20",
+                             "http://item.sandbox.localhost/item.htm?id=" + id})});
     }
     runStore.KeepPage(run, kept, static_cast<long long>(page) * kPerPage);
   }

@@ -1,8 +1,9 @@
 // What the run store costs a run: the same collection of about 100,000 rows (every page of
 // some 300 keywords) against the in-process sandbox, with the store (one transaction per
-// 40-row page, in a fresh file) and without, alternately three times each; the fastest of
-// each are compared. Also how long a page
-// waits from its hand-over to the store until it is kept and its rows are shown.
+// 40-row page, in a fresh file) and without, in five interleaved pairs: the fastest of each
+// and the median of the pairs' ratios. Also the writer thread's own CPU, the run's wait for
+// its end, and how long a page waits from its hand-over to the store until it is kept and
+// its rows are shown.
 #include <time.h>
 
 #include <algorithm>
@@ -30,6 +31,13 @@ double ProcessCpuSeconds() {
 }
 using Clock = std::chrono::steady_clock;
 
+constexpr int kPairs = 5;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // Times each page from its hand-over to the recorder until its rows are shown (kept first).
 class TimedRecorder : public store::StoreRecorder {
  public:
@@ -37,11 +45,21 @@ class TimedRecorder : public store::StoreRecorder {
   void PageKept(state::KeptPage page, Show show) override {
     const auto began = Clock::now();
     StoreRecorder::PageKept(
-        std::move(page), [this, began, show = std::move(show)](const state::KeptPage& kept) {
+        std::move(page), [this, began, show = std::move(show)](state::KeptPage& kept) {
           show(kept);
+          timespec cpu;
+          clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+          writerCpu = cpu.tv_sec + cpu.tv_nsec / 1e9;
           pageMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
         });
   }
+  void RunEnded(const state::RunReport& report) override {
+    const auto began = Clock::now();
+    StoreRecorder::RunEnded(report);
+    endMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+  }
+  double endMs = 0;            // the run's wait for its end to be kept
+  double writerCpu = 0;        // the writer thread's CPU time at the last page shown
   std::vector<double> pageMs;  // written by the recorder's writer, read after the run
 };
 
@@ -67,9 +85,9 @@ int main() {
   sim::SandboxServer sandbox;
   sandbox.Start();
   const std::string keywords = Keywords();
-  std::vector<double> with, without, pageMs, cpuWith, cpuWithout;
+  std::vector<double> with, without, pageMs, cpuWith, cpuWithout, writerCpu, endMs;
   int rows = 0, pages = 0;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 2 * kPairs; ++round) {
     const bool stored = round % 2 == 1;
     testing::TempDir dir;
     state::Configuration configuration;
@@ -107,26 +125,36 @@ int main() {
         std::fprintf(stderr, "bench_run_store: %s\n", recorder->Problem()->c_str());
         return 1;
       }
+      writerCpu.push_back(recorder->writerCpu);
+      endMs.push_back(recorder->endMs);
       pageMs.insert(pageMs.end(), recorder->pageMs.begin(), recorder->pageMs.end());
     }
   }
+  // Each pair's ratio, then their median: a busy moment of the machine spoils one pair, not
+  // the figure.
+  std::vector<double> ratios;
+  for (int p = 0; p < kPairs; ++p) ratios.push_back(with[p] / without[p]);
   const double fastestWith = *std::min_element(with.begin(), with.end());
   const double fastestWithout = *std::min_element(without.begin(), without.end());
-  std::sort(pageMs.begin(), pageMs.end());
   const double leastCpuWith = *std::min_element(cpuWith.begin(), cpuWith.end());
   const double leastCpuWithout = *std::min_element(cpuWithout.begin(), cpuWithout.end());
+  std::sort(pageMs.begin(), pageMs.end());
   std::printf(
-      "process CPU (sandbox included), least of 3: with the store %.3f s, without %.3f s, "
+      "process CPU (sandbox included), least of %d: with the store %.3f s, without %.3f s, "
       "ratio %.3f\n",
-      leastCpuWith, leastCpuWithout, leastCpuWith / leastCpuWithout);
-  std::printf(
-      "collection run of %d pages, %d rows, fastest of 3: with the store %.3f s, "
-      "without %.3f s, ratio %.3f (goal <= 1.10)\n",
-      pages, rows, fastestWith, fastestWithout, fastestWith / fastestWithout);
+      kPairs, leastCpuWith, leastCpuWithout, leastCpuWith / leastCpuWithout);
+  std::printf("the store's writer thread: %.3f s of CPU a run (median), %.3f ms a page\n",
+              Median(writerCpu), Median(writerCpu) * 1000 / pages);
+  std::printf("the run's wait for its end to be kept: median %.1f ms\n", Median(endMs));
   std::printf(
       "page kept and shown, from its hand-over: median %.3f ms, 99th percentile %.3f ms, "
       "max %.3f ms\n",
       pageMs[pageMs.size() / 2], pageMs[pageMs.size() * 99 / 100], pageMs.back());
+  std::printf(
+      "collection run of %d pages, %d rows, fastest of %d: with the store %.3f s, without "
+      "%.3f s, ratio %.3f; median ratio of %d interleaved pairs %.3f (goal <= 1.10)\n",
+      pages, rows, kPairs, fastestWith, fastestWithout, fastestWith / fastestWithout, kPairs,
+      Median(ratios));
   sandbox.Stop();
   return 0;
 }

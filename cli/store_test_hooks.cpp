@@ -33,7 +33,7 @@ class KillingRecorder : public state::RunRecorder {
   // The kill comes once the page is kept, before its rows are shown.
   void PageKept(state::KeptPage page, Show show) override {
     inner_->PageKept(std::move(page),
-                     [countdown = countdown_, show = std::move(show)](const state::KeptPage& kept) {
+                     [countdown = countdown_, show = std::move(show)](state::KeptPage& kept) {
                        countdown();
                        show(kept);
                      });

@@ -19,8 +19,8 @@ long long PlanLastPage(std::string_view totalPagesText, const state::MainForm& f
       1LL, std::min(text::ToInteger(totalPagesText), text::ToInteger(form.编辑框_页数.Text())));
 }
 
-void PageRecord::Kept(std::string itemKey, int itemIndex, ui::ReportList::Row cells) {
-  page_.rows.push_back({std::move(itemKey), itemIndex, std::move(cells)});
+void PageRecord::Kept(std::string itemKey, int itemIndex, std::string joinedCells) {
+  page_.rows.push_back({std::move(itemKey), itemIndex, std::move(joinedCells)});
 }
 
 namespace {
@@ -38,7 +38,7 @@ void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state
   ui::ReportList::RowBatch rows = list.NewRowBatch();
   ResultRow cells;
   for (const state::KeptRow& row : kept) {
-    cells = row.cells;
+    state::SplitCells(row.cells, cells);
     cells[state::kColumnSequence] =
         text::NumberText(firstNumber + static_cast<long long>(rows.size()));
     for (int m = 0; m < state::kResultColumnCount; ++m) {
@@ -56,7 +56,7 @@ void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state
 void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
                       state::MainForm& form, const json::JsonDocument& answer,
                       std::string_view answerUtf8) {
-  auto show = [&state, &form](const state::KeptPage& page) {
+  auto show = [&state, &form](state::KeptPage& page) {
     ShowRows(page.rows, state, form);
     ShowRowCount(form);
   };

@@ -25,7 +25,7 @@ class PageRecord {
  public:
   void Dropped(std::string title) { page_.droppedTitles.push_back(std::move(title)); }
   // A kept row of the item at `itemIndex` of the answer's data.pageList.
-  void Kept(std::string itemKey, int itemIndex, ui::ReportList::Row cells);
+  void Kept(std::string itemKey, int itemIndex, std::string joinedCells);
   // Hands the page to the recorder, where it stands in the run (the published report), under
   // state.resultsMutex; the recorder shows its kept rows once it has kept them. A page cut
   // short by a stop is not kept (a continued run asks it again), only shown.

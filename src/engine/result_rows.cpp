@@ -170,7 +170,7 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     cells[state::kColumnTitle] = std::move(title);
     if (recorder) {
       // The recorder numbers and shows the row once its page is kept.
-      record.Kept(std::move(itemKey), i, cells);
+      record.Kept(std::move(itemKey), i, state::JoinCells(cells));
       continue;
     }
     cells[state::kColumnSequence] =

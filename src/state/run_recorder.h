@@ -24,10 +24,18 @@ struct RunStart {
   bool resumed = false;  // the run continues one that the recorder already holds
 };
 
+// A row's cells in one string, as the store keeps them: one allocation a row travels from the
+// run's worker to the recorder's thread rather than one a cell. Cells never hold the separator:
+// the row builder makes every control character but tab, CR and LF a space.
+constexpr char kCellSeparator = '\x1F';
+std::string JoinCells(const ui::ReportList::Row& cells);
+// Into `cells`, whose strings are reused.
+void SplitCells(std::string_view joined, ui::ReportList::Row& cells);
+
 struct KeptRow {
   std::string itemKey;  // the item's auctionId, or its link when it has none
   int itemIndex = 0;    // the item's place in the answer's data.pageList
-  ui::ReportList::Row cells;
+  std::string cells;    // joined
 };
 
 struct KeptPage {
@@ -57,7 +65,7 @@ class RunRecorder {
   // Keeps the page, then calls `show` with it, which puts its rows into the list: pages in
   // the order they came, each shown only once it is kept. Both may happen on a thread of the
   // recorder's, after PageKept has returned, so the run asks for its next page meanwhile.
-  using Show = std::function<void(const KeptPage&)>;
+  using Show = std::function<void(KeptPage&)>;  // may take the page's cells
   virtual void PageKept(KeptPage page, Show show) = 0;
   // Returns once every page handed over has been kept and shown.
   virtual void Flush() = 0;

@@ -43,35 +43,10 @@ CREATE TABLE IF NOT EXISTS rows(
   cells BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS dropped_titles(run INTEGER NOT NULL, title BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS dropped_titles_of_run ON dropped_titles(run);
-CREATE TABLE IF NOT EXISTS row_keys(id INTEGER PRIMARY KEY, item_key BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS items(
   item_key BLOB PRIMARY KEY, first_run INTEGER NOT NULL, last_run INTEGER NOT NULL,
   first_seen TEXT NOT NULL, last_seen TEXT NOT NULL) WITHOUT ROWID;
 )";
-
-// A row's cells in one blob. Cells never hold this byte: the row builder makes every control
-// character but tab, CR and LF a space.
-constexpr char kCellSeparator = '\x1F';
-
-std::string JoinCells(const ui::ReportList::Row& cells) {
-  std::string joined;
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (c) joined += kCellSeparator;
-    joined += cells[c];
-  }
-  return joined;
-}
-
-ui::ReportList::Row SplitCells(const std::string& joined) {
-  ui::ReportList::Row cells;
-  std::size_t from = 0;
-  for (std::size_t at = joined.find(kCellSeparator);; at = joined.find(kCellSeparator, from)) {
-    cells.push_back(joined.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return cells;
-}
 
 long long ReadPragma(SqliteConnection& db, const char* sql) {
   SqliteStatement statement(db, sql);
@@ -99,10 +74,8 @@ struct RunStore::Statements {
         // A row's id is its run and its list position, so a run's rows are one range of the
         // table, in order, with no index beside it.
         row(db, "INSERT OR REPLACE INTO rows VALUES ((?1 << 32) + ?2, ?1, ?3, ?4, ?5, ?6, ?7)"),
-        // Appended in list order; the history of items is made from them at the run's end.
-        item(db, "INSERT OR REPLACE INTO row_keys VALUES ((?1 << 32) + ?2, ?3)"),
         dropped(db, "INSERT INTO dropped_titles VALUES (?1, ?2)") {}
-  SqliteStatement progress, page, row, item, dropped;
+  SqliteStatement progress, page, row, dropped;
 };
 
 RunStore::RunStore(const fs::path& file, StoreLimits limits) : file_(file), limits_(limits) {
@@ -160,8 +133,8 @@ long long RunStore::BeginRun(const engine::FormValues& values, bool newOnly) {
 
 void RunStore::ContinueRun(long long run) {
   std::lock_guard lock(mutex_);
-  SqliteStatement statement(*db_,
-                            "UPDATE runs SET outcome = 'running', ended = NULL WHERE id = ?1");
+  SqliteStatement statement(
+      *db_, "UPDATE runs SET outcome = 'running', ended = NULL, items_folded = 0 WHERE id = ?1");
   statement.Bind(1, run).Run();
 }
 
@@ -178,8 +151,7 @@ void RunStore::KeepPage(long long run, const state::KeptPage& page, long long fi
     for (const state::KeptRow& row : page.rows) {
       s.row.Bind(1, run).Bind(2, position++).Bind(3, page.keyword).Bind(4, page.page);
       s.row.Bind(5, row.itemKey).Bind(6, static_cast<long long>(row.itemIndex));
-      s.row.Bind(7, JoinCells(row.cells)).Run();
-      s.item.Bind(1, run).Bind(2, position - 1).Bind(3, row.itemKey).Run();
+      s.row.Bind(7, row.cells).Run();
     }
     for (const std::string& title : page.droppedTitles) s.dropped.Bind(1, run).Bind(2, title).Run();
     s.page.Bind(1, run).Bind(2, page.keyword).Bind(3, page.page);
@@ -194,7 +166,6 @@ void RunStore::KeepPage(long long run, const state::KeptPage& page, long long fi
   } catch (...) {
     if (sync) sqlite3_exec(db_->Handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     statements_->row.Reset();
-    statements_->item.Reset();
     statements_->dropped.Reset();
     statements_->page.Reset();
     statements_->progress.Reset();
@@ -218,7 +189,6 @@ void RunStore::EndRun(long long run, const state::RunReport& report) {
   try {
     SqliteTransaction transaction(*db_);
     statement.Bind(1, run).BindText(2, outcome).Run();
-    FoldItems(run);
     transaction.Commit();
   } catch (...) {
     sqlite3_exec(db_->Handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
@@ -230,11 +200,12 @@ void RunStore::EndRun(long long run, const state::RunReport& report) {
 
 void RunStore::FoldItems(long long run) {
   // One sorted pass over the run's item keys: the history's tree is written in order, not at
-  // random places page by page.
+  // random places page by page. Runs are folded when the history is next read, not at their
+  // end, so a run's end waits for none of it.
   SqliteStatement fold(
       *db_,
       "INSERT INTO items SELECT item_key, ?1, ?1, (SELECT started FROM runs WHERE id = ?1), "
-      "(SELECT ifnull(ended, datetime('now')) FROM runs WHERE id = ?1) FROM row_keys "
+      "(SELECT ifnull(ended, datetime('now')) FROM runs WHERE id = ?1) FROM rows "
       "WHERE id BETWEEN (?1 << 32) AND (?1 << 32) + 4294967295 ORDER BY item_key "
       "ON CONFLICT(item_key) DO UPDATE SET first_run = min(first_run, excluded.first_run), "
       "last_run = max(last_run, excluded.last_run), last_seen = excluded.last_seen");
@@ -329,7 +300,7 @@ StoredRun RunStore::LoadRun(long long run) {
                          "SELECT cells FROM rows WHERE id BETWEEN (?1 << 32) AND (?1 << 32) + "
                          "4294967295 ORDER BY id");
     rows.Bind(1, run);
-    while (rows.Step()) stored.rows.push_back(SplitCells(rows.Bytes(0)));
+    while (rows.Step()) state::SplitCells(rows.Bytes(0), stored.rows.emplace_back());
   }
   {
     SqliteStatement titles(*db_, "SELECT title FROM dropped_titles WHERE run = ?1 ORDER BY rowid");
@@ -392,8 +363,7 @@ std::string RunStore::ItemJson(long long run, long long position) {
 std::vector<long long> RunStore::RunsOfItem(const std::string& itemKey) {
   std::lock_guard lock(mutex_);
   std::vector<long long> runs;
-  SqliteStatement statement(
-      *db_, "SELECT DISTINCT id >> 32 FROM row_keys WHERE item_key = ?1 ORDER BY 1");
+  SqliteStatement statement(*db_, "SELECT DISTINCT run FROM rows WHERE item_key = ?1 ORDER BY 1");
   statement.Bind(1, itemKey);
   while (statement.Step()) runs.push_back(statement.Integer(0));
   return runs;

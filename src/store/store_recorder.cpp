@@ -113,7 +113,7 @@ void StoreRecorder::RunEnded(const state::RunReport& report) {
   end.cutShort = true;
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({std::move(end), [this, report](const state::KeptPage&) {
+    queue_.push_back({std::move(end), [this, report](state::KeptPage&) {
                         Use("ending the run", [&](RunStore& store) { store.EndRun(run_, report); });
                       }});
   }

@@ -268,18 +268,21 @@ TEST_F(CollectorPauseTest, WithoutAFileToWaitForTheRunStopsThereAndSaysWhy) {
   }
 }
 
-// The conversion after the run meets the check halfway. With a cookie file it says where to go,
-// waits for the file saved anew and goes on with the same item, every row converted once;
-// without one (or with --no-wait) it stops there, the rows converted so far kept, and exits 5.
+// The conversion after the run meets the check halfway, or its session lapses. With a cookie
+// file it says where to go, waits for the file saved anew and goes on with the same item,
+// every row converted once; without one (or with --no-wait) it stops there, the rows
+// converted so far kept, and exits 5.
 TEST_F(CollectorPauseTest, AConversionWaitsForTheCookieFileOrStopsThere) {
   const struct {
     const char* name;
     bool inlineCookies;
     bool noWait;
+    bool lapse = false;  // the session lapses once the run has ended, rather than a check
   } cases[] = {
       {"cookie file", false, false},
       {"inline cookies", true, false},
       {"--no-wait", false, true},
+      {"lapsed session, cookie file", false, false, true},
   };
   const auto promoting = [this](std::vector<std::string> more) {
     more.insert(more.begin(), {"--pid", sandbox.AdZonePids("sandbox").at(0), "--promote",
@@ -300,7 +303,9 @@ TEST_F(CollectorPauseTest, AConversionWaitsForTheCookieFileOrStopsThere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The round after the passed check is too short to meet another.
-    sandbox.SetFaults({.checkEvery = searches + failAt});
+    sandbox.SetFaults(c.lapse ? sim::Faults{.latencyMs = 30, .sessionLifetimeSeconds = 60}
+                              : sim::Faults{.checkEvery = searches + failAt});
+    clockAhead = std::chrono::steady_clock::duration{};
     const std::string started = sandbox.CreateSession().cookies;
     const std::string file = InDir("cookies.txt");
     ASSERT_TRUE(platform::WriteWholeFile(file, started + "\n"));
@@ -310,18 +315,34 @@ TEST_F(CollectorPauseTest, AConversionWaitsForTheCookieFileOrStopsThere) {
     const std::uint64_t conversionsBefore = sandbox.PromotionRequestCount();
     SpawnedProgram program(kProgram, promoting(more));
     std::string err;
+    if (c.lapse) {
+      // The conversions begin once the run's last status line is out.
+      while (const std::optional<std::string> line = program.ReadErrorLine(kBound)) {
+        err += *line + "\n";
+        if (line->find("全部关键词采集完成") != std::string::npos) break;
+      }
+      clockAhead = 10min;
+    }
     const std::optional<std::string> pause = NextPause(program, err);
     ASSERT_TRUE(pause) << err;
-    EXPECT_THAT(*pause, HasSubstr("corvane-cli: paused at row " + std::to_string(failAt) + " of " +
-                                  std::to_string(rows) + " to convert (item "));
-    EXPECT_THAT(*pause, HasSubstr("the platform asks for a check; pass it at http://" +
-                                  sandbox.PublisherHost() + "/punish?x5secdata="));
+    if (c.lapse) {
+      // The row it pauses at depends on whether the next request was on its way.
+      EXPECT_THAT(*pause, HasSubstr(" of " + std::to_string(rows) + " to convert (item "));
+      EXPECT_THAT(*pause, HasSubstr("the session is signed out; sign in again at http://" +
+                                    sandbox.PublisherHost() + "/ "));
+    } else {
+      EXPECT_THAT(*pause, HasSubstr("corvane-cli: paused at row " + std::to_string(failAt) +
+                                    " of " + std::to_string(rows) + " to convert (item "));
+      EXPECT_THAT(*pause, HasSubstr("the platform asks for a check; pass it at http://" +
+                                    sandbox.PublisherHost() + "/punish?x5secdata="));
+    }
     const bool waits = !c.inlineCookies && !c.noWait;
     EXPECT_EQ(pause->find("and save the new cookies to \"" + file + "\"") != std::string::npos,
               waits);
     if (waits) {
       ASSERT_TRUE(platform::WriteWholeFile(
-          file, started + "; " + PassCheck(WordAfter(*pause, "pass it at ")) + "\n"));
+          file, c.lapse ? sandbox.CreateSession().cookies + "\n"
+                        : started + "; " + PassCheck(WordAfter(*pause, "pass it at ")) + "\n"));
     }
     const std::vector<std::string> printed = Lines(program.ReadRest(kBound));
     ASSERT_EQ(program.Wait(kBound), waits ? cleanExit : kExitCheckRequired)

@@ -30,10 +30,9 @@ state::KeptPage Page(int keyword, long long page, long long lastPage, std::vecto
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::string& key = keys[i];
     list += ",{\"auctionId\":" + key + ",\"title\":\"标题 " + key + "\"}";
-    kept.rows.push_back(
-        {key,
-         static_cast<int>(i + 1),
-         {"0", "title " + key, "1", "2.00", "3.50", "4", "5.00", "http://i/" + key}});
+    kept.rows.push_back({key, static_cast<int>(i + 1),
+                         state::JoinCells({"0", "title " + key, "1", "2.00", "3.50", "4", "5.00",
+                                           "http://i/" + key})});
   }
   kept.answerJson = "{\"data\":{\"pageList\":[" + list + "]},\"ok\":true}";
   kept.droppedTitles = std::move(dropped);
@@ -54,7 +53,8 @@ class RunStoreTest : public ::testing::Test {
 TEST_F(RunStoreTest, KeptPagesComeBackInOrderWithTheFormAndTheDroppedTitles) {
   // Cells keep tabs, line breaks, CP936 bytes and empty texts as they are.
   state::KeptPage odd = Page(1, 2, 3, {"7"});
-  odd.rows[0].cells = {"1", "a\tb\r\nc \xC1\xAC\xD2\xC2", "", "", "x", "", "", ""};
+  const ui::ReportList::Row oddCells = {"1", "a\tb\r\nc \xC1\xAC\xD2\xC2", "", "", "x", "", "", ""};
+  odd.rows[0].cells = state::JoinCells(oddCells);
   const engine::FormValues form = {{"keywords", "k1\r\nk2"}, {"pages", "3"}, {"scope", "tmall"}};
   long long run;
   {
@@ -71,7 +71,7 @@ TEST_F(RunStoreTest, KeptPagesComeBackInOrderWithTheFormAndTheDroppedTitles) {
   ASSERT_EQ(stored.rows.size(), 3u);
   EXPECT_EQ(stored.rows[0][1], "title 5");
   EXPECT_EQ(stored.rows[1][1], "title 6");
-  EXPECT_EQ(stored.rows[2], odd.rows[0].cells);
+  EXPECT_EQ(stored.rows[2], oddCells);
   EXPECT_THAT(stored.droppedTitles, ElementsAre("gone"));
   EXPECT_EQ(stored.summary.rows, 3);
   // Each row's item is read back, every field, from its page's answer as it came.
@@ -157,6 +157,23 @@ TEST_F(RunStoreTest, ItemsAreKnownAcrossRunsAndEndedRunsAreListed) {
   EXPECT_EQ(store.LatestRun()->id, second);
   store.ContinueRun(second);
   EXPECT_EQ(store.LatestRun()->outcome, "running");
+}
+
+// A run made part of the history while unfinished, then continued, adds the items of its
+// later pages too.
+TEST_F(RunStoreTest, AContinuedRunsLaterItemsJoinTheHistory) {
+  RunStore store(File());
+  const long long cut = store.BeginRun({{"keywords", "a"}}, false);
+  store.KeepPage(cut, Page(1, 1, 2, {"1"}), 0);
+  const long long next = store.BeginRun({{"keywords", "b"}}, true);
+  EXPECT_EQ(store.ItemsCollectedBefore(next), (std::unordered_set<std::string>{"1"}));
+  store.ContinueRun(cut);
+  store.KeepPage(cut, Page(1, 2, 2, {"2"}), 1);
+  state::RunReport finished;
+  finished.runState = state::RunState::Finished;
+  store.EndRun(cut, finished);
+  const long long last = store.BeginRun({{"keywords", "c"}}, true);
+  EXPECT_EQ(store.ItemsCollectedBefore(last), (std::unordered_set<std::string>{"1", "2"}));
 }
 
 // A file the store cannot use is reported and left exactly as it was.
