@@ -105,8 +105,10 @@ void PromoteMenu::SetPauseWindow(RunPauseWindow* window) {
 }
 
 void PromoteMenu::SetChosenPid(promote::Pid pid) {
+  if (pid_ == pid) return;
   pid_ = std::move(pid);
   UpdateActions();
+  Q_EMIT PidChosen();
 }
 
 int PromoteMenu::SelectedListRow() const {

@@ -53,7 +53,7 @@ class PromoteMenu : public QObject {
   QAction* CopyTexts() const { return copyTexts_; }
   QAction* ConvertSelected() const { return convertSelected_; }
 
-  // The ad zone links are made for, once chosen.
+  // The ad zone links are made for, once chosen; PidChosen tells of a change.
   const std::optional<promote::Pid>& ChosenPid() const { return pid_; }
   void SetChosenPid(promote::Pid pid);
   const std::string& TemplateUtf8() const { return templateUtf8_; }
@@ -67,6 +67,9 @@ class PromoteMenu : public QObject {
   void ConvertRows(const std::vector<int>& rows);
   // The texts of the converted rows, UTF-8, for the save dialog.
   std::string ExportText() const;
+
+ Q_SIGNALS:
+  void PidChosen();
 
  private:
   void ChooseAdZone();

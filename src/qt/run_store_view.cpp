@@ -1,6 +1,8 @@
 #include "qt/run_store_view.h"
 
 #include "engine/collection_run.h"
+#include "promote/pid.h"
+#include "qt/promote_menu.h"
 #include "qt/qt_text.h"
 #include "store/run_restore.h"
 #include "text/charset.h"
@@ -70,6 +72,38 @@ void DesktopRunStore::ContinueLatestRun() {
   } catch (const store::StoreError& problem) {
     ShowProblem(store::StoreProblemText(store_->File(), "reading", problem.what()));
   }
+}
+
+std::optional<std::string> DesktopRunStore::Setting(const std::string& name) {
+  if (!store_) return std::nullopt;
+  try {
+    return store_->Setting(name);
+  } catch (const store::StoreError& problem) {
+    ShowProblem(store::StoreProblemText(store_->File(), "reading", problem.what()));
+    return std::nullopt;
+  }
+}
+
+void DesktopRunStore::KeepSetting(const std::string& name, const std::string& value) {
+  if (!store_) return;
+  try {
+    store_->KeepSetting(name, value);
+  } catch (const store::StoreError& problem) {
+    ShowProblem(store::StoreProblemText(store_->File(), "keeping a setting", problem.what()));
+  }
+}
+
+namespace {
+constexpr const char* kAdZoneSetting = "ad_zone_pid";
+}  // namespace
+
+void KeepAdZoneInStore(PromoteMenu& menu, DesktopRunStore& store) {
+  if (const std::optional<std::string> kept = store.Setting(kAdZoneSetting)) {
+    if (const std::optional<promote::Pid> pid = promote::ParsePid(*kept)) menu.SetChosenPid(*pid);
+  }
+  QObject::connect(&menu, &PromoteMenu::PidChosen, &menu, [&menu, &store] {
+    if (menu.ChosenPid()) store.KeepSetting(kAdZoneSetting, promote::PidText(*menu.ChosenPid()));
+  });
 }
 
 QAction* AddNewOnlyAction(QMenu& menu, store::StoreRecorder* recorder) {

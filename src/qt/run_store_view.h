@@ -1,7 +1,8 @@
 // The desktop program and the run store: the store opened at start (data/corvane.db in the
 // program directory) as the recorder of every run of the window; when the main window opens,
 // the offer to continue an unfinished run ("上次采集未完成，是否继续？"), or the store's
-// problem in the status bar; and the checkable "只采集新商品" item for the 采集 menu.
+// problem in the status bar; the checkable "只采集新商品" item for the 采集 menu; and the ad
+// zone chosen in the 推广 menu, kept from one start to the next.
 //
 // Threading contract. Everything here runs on the UI thread but the store's problem callback,
 // which runs on a run's worker and only writes a status text (a thread-safe model step).
@@ -21,6 +22,8 @@
 #include "store/store_recorder.h"
 
 namespace corvane::qt {
+
+class PromoteMenu;
 
 class DesktopRunStore {
  public:
@@ -43,6 +46,11 @@ class DesktopRunStore {
   QMessageBox* ContinueQuestion() const { return question_; }
   store::StoreRecorder* Recorder() const { return recorder_.get(); }
 
+  // The store's setting `name`; none without a store. A store that fails is named in the
+  // status bar, and the setting is then not kept.
+  std::optional<std::string> Setting(const std::string& name);
+  void KeepSetting(const std::string& name, const std::string& value);
+
  private:
   void ShowProblem(const std::string& utf8);
   void ContinueLatestRun();
@@ -54,6 +62,10 @@ class DesktopRunStore {
   std::optional<std::string> openProblem_;
   QPointer<QMessageBox> question_;
 };
+
+// The ad zone chosen in the 推广 menu is kept in the store: the one kept is chosen now, and
+// every later choice is kept. Without a store the choice lasts for the program's life.
+void KeepAdZoneInStore(PromoteMenu& menu, DesktopRunStore& store);
 
 // Adds the checkable "只采集新商品" item to `menu`: checked, the next runs leave out the items
 // that earlier runs collected. Disabled without a store. Returns the item.

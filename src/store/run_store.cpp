@@ -43,6 +43,7 @@ CREATE TABLE IF NOT EXISTS rows(
   cells BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS dropped_titles(run INTEGER NOT NULL, title BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS dropped_titles_of_run ON dropped_titles(run);
+CREATE TABLE IF NOT EXISTS settings(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS items(
   item_key BLOB PRIMARY KEY, first_run INTEGER NOT NULL, last_run INTEGER NOT NULL,
   first_seen TEXT NOT NULL, last_seen TEXT NOT NULL) WITHOUT ROWID;
@@ -358,6 +359,20 @@ std::string RunStore::ItemJson(long long run, long long position) {
   page.Parse(text::Utf8ToCp936(answer));
   return text::Cp936ToUtf8(
       page.GetObject("data").GetObject("pageList").GetArrayItem(static_cast<int>(index)).ToJson());
+}
+
+std::optional<std::string> RunStore::Setting(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  SqliteStatement statement(*db_, "SELECT value FROM settings WHERE name = ?1");
+  statement.BindText(1, name);
+  if (!statement.Step()) return std::nullopt;
+  return statement.Bytes(0);
+}
+
+void RunStore::KeepSetting(const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  SqliteStatement statement(*db_, "INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
+  statement.BindText(1, name).Bind(2, value).Run();
 }
 
 std::vector<long long> RunStore::RunsOfItem(const std::string& itemKey) {

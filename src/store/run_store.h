@@ -105,6 +105,11 @@ class RunStore {
   // The runs that kept the item, in order (empty: never collected).
   std::vector<long long> RunsOfItem(const std::string& itemKey);
 
+  // The program's own choices kept from one start to the next (the chosen ad zone, say), by
+  // name; a name never kept has none.
+  std::optional<std::string> Setting(const std::string& name);
+  void KeepSetting(const std::string& name, const std::string& value);
+
  private:
   struct Statements;
   // Makes the run's kept items part of the history. Inside a transaction, under the lock.

@@ -1,7 +1,8 @@
 // The window and the run store: a run cut short by closing the window is offered again at the
 // next start ("上次采集未完成，是否继续？"); "是" continues it into exactly the list of an
 // uninterrupted run, "否" leaves it in the store and starts clean; a store that cannot be used
-// is named in the status bar; the "只采集新商品" item sets the next runs' rule.
+// is named in the status bar; the "只采集新商品" item sets the next runs' rule; the chosen ad
+// zone is chosen again at the next start.
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +10,8 @@
 #include <fstream>
 
 #include "engine/collection_run.h"
+#include "promote/pid.h"
+#include "qt/promote_menu.h"
 #include "qt/run_store_view.h"
 #include "text/charset.h"
 #include "window_fixture.h"
@@ -142,6 +145,25 @@ TEST_F(RunStoreWindowTest, TheNewOnlyItemSetsTheRuleOfTheNextRuns) {
   EXPECT_FALSE(runStore_->Recorder()->NewOnly());
   QMenu withoutStore;
   EXPECT_FALSE(qt::AddNewOnlyAction(withoutStore, nullptr)->isEnabled());
+}
+
+TEST_F(RunStoreWindowTest, TheChosenAdZoneIsChosenAgainAtTheNextStart) {
+  OpenWindow(/*withSandbox=*/true);
+  const promote::Pid pid = *promote::ParsePid("mm_805640888_9718417_179533999");
+  const promote::Pid other = *promote::ParsePid("mm_805640888_9718417_1");
+  const auto start = [&] {
+    window_.reset();
+    runStore_.reset();  // one store at a time holds the file
+    runStore_ = std::make_unique<qt::DesktopRunStore>(*state_, *form_);
+    window_ = std::make_unique<qt::MainWindow>(*state_, *form_);
+    qt::KeepAdZoneInStore(window_->Promote(), *runStore_);
+    return window_->Promote().ChosenPid();
+  };
+  EXPECT_FALSE(start());  // none chosen yet
+  window_->Promote().SetChosenPid(pid);
+  EXPECT_EQ(start(), pid);
+  window_->Promote().SetChosenPid(other);
+  EXPECT_EQ(start(), other);
 }
 
 }  // namespace
