@@ -58,6 +58,11 @@ class TimedApplication : public QApplication {
       if (ms > longestEventMs) {
         longestEventMs = ms;
         longestEventCpuMs = (ThreadCpuSeconds() - cpuBefore) * 1e3;
+        char text[200];
+        std::snprintf(text, sizeof text, "event type %d to %s, %.0f ms into the run",
+                      static_cast<int>(event->type()), receiver->metaObject()->className(),
+                      std::chrono::duration<double, std::milli>(began - runStart).count());
+        longestEvent = text;
       }
     }
     return handled;
@@ -66,6 +71,8 @@ class TimedApplication : public QApplication {
   bool measuring = false;
   double longestEventMs = 0;
   double longestEventCpuMs = 0;
+  std::string longestEvent;  // what it was and when
+  Clock::time_point runStart;
 
  private:
   int depth_ = 0;
@@ -175,6 +182,7 @@ WindowFigures WindowSeconds(Sandbox& sandbox, const std::string& keywords) {
   const double processCpuBefore = ProcessCpuSeconds();
   auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
   app->measuring = true;
+  app->runStart = Clock::now();
   form.按钮_开始采集.Click();
   sinceTick.start();
   ticker.start();
@@ -224,8 +232,8 @@ int main(int argc, char* argv[]) {
   std::printf("longest UI-thread stall in the 3 windowed runs: %.1f ms (goal <= 50)\n",
               window.longestStallMs);
   const auto* timed = static_cast<TimedApplication*>(QCoreApplication::instance());
-  std::printf("longest event on the UI thread in those runs: %.1f ms (%.1f ms of it CPU)\n",
-              timed->longestEventMs, timed->longestEventCpuMs);
+  std::printf("longest event on the UI thread in those runs: %.1f ms (%.1f ms of it CPU): %s\n",
+              timed->longestEventMs, timed->longestEventCpuMs, timed->longestEvent.c_str());
   std::printf("UI thread CPU during the fastest windowed run: %.3f s (%.0f%% of it)\n",
               window.uiCpuSeconds, 100 * window.uiCpuSeconds / window.seconds);
   std::printf(
