@@ -9,10 +9,13 @@
 #include <QTableView>
 #include <fstream>
 
+#include "desktop_program_fixture.h"
 #include "engine/collection_run.h"
 #include "promote/pid.h"
+#include "qt/main_window.h"
 #include "qt/promote_menu.h"
 #include "qt/run_store_view.h"
+#include "store/run_store.h"
 #include "text/charset.h"
 #include "window_fixture.h"
 
@@ -164,6 +167,26 @@ TEST_F(RunStoreWindowTest, TheChosenAdZoneIsChosenAgainAtTheNextStart) {
   EXPECT_EQ(start(), pid);
   window_->Promote().SetChosenPid(other);
   EXPECT_EQ(start(), other);
+}
+
+// The program itself chooses the ad zone its store kept.
+TEST_F(DesktopProgramTest, TheProgramStartsWithTheAdZoneItsStoreKept) {
+  store::RunStore(store::RunStoreFile(configuration_))
+      .KeepSetting("ad_zone_pid", "mm_805640888_9718417_179533999");
+  std::optional<promote::Pid> chosen;
+  qt::DesktopProgramHooks hooks;
+  hooks.started = [&](qt::AuthorizationWindow& window, state::SharedState&) {
+    OnEachLoad(window, [&window](const QUrl&) {
+      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
+      return true;
+    });
+  };
+  hooks.mainWindowOpened = [&](qt::MainWindow& main) {
+    chosen = main.Promote().ChosenPid();
+    QTimer::singleShot(0, &main, &QWidget::close);
+  };
+  EXPECT_EQ(Run(hooks), 0);
+  EXPECT_EQ(chosen, promote::ParsePid("mm_805640888_9718417_179533999"));
 }
 
 }  // namespace
