@@ -26,6 +26,13 @@ inline bool IsPathName(std::string_view name) {
   return true;
 }
 
+// A number beyond a double's range (1e400) reads as Infinity: it exists, its text is
+// "Infinity", and JSON text writes it as null, as the script's JSON writer does.
+inline bool IsInfinity(const json::JsonDocument& document, std::string_view path) {
+  return document.GetType(path) == json::JsonDocument::kTypeNumber &&
+         document.GetJson(path) == "null";
+}
+
 // What every read of one path must agree on.
 inline void CheckPathReads(const json::JsonDocument& document, std::string_view path) {
   // An empty path addresses the root for GetType and GetKeys, but GetJson, GetText and Exists
@@ -40,7 +47,8 @@ inline void CheckPathReads(const json::JsonDocument& document, std::string_view 
   CORVANE_CHECK(type == 0 || type == 2 || type == 4 || type == 5 || type == 6);
   const std::string json = document.GetJson(path);
   const bool exists = document.Exists(path);
-  if (exists) CORVANE_CHECK(!json.empty() && json != "null");
+  const bool infinity = IsInfinity(document, path);
+  if (exists && !infinity) CORVANE_CHECK(!json.empty() && json != "null");
   if (document.IsObject(path)) CORVANE_CHECK(type == 4 && json.starts_with("{"));
   std::vector<std::string> keys;
   document.GetKeys(keys, path);
@@ -48,7 +56,7 @@ inline void CheckPathReads(const json::JsonDocument& document, std::string_view 
     CORVANE_CHECK(static_cast<int>(keys.size()) == document.GetArrayLength(path));
     CORVANE_CHECK(json.starts_with("["));
   }
-  if (type == 2) CORVANE_CHECK(document.GetText(path) == json);
+  if (type == 2 && !infinity) CORVANE_CHECK(document.GetText(path) == json);
   (void)document.GetText(path, true);
   (void)document.GetNumber(path);
   (void)document.GetArrayItemText(0, path, true);
@@ -91,7 +99,8 @@ inline void CheckJsonDocument(std::string_view input) {
       CORVANE_CHECK(document.GetText("[" + keys[i] + "]") == document.GetArrayItemText(index));
     } else if (detail::IsPathName(keys[i])) {
       paths.push_back(keys[i]);
-      CORVANE_CHECK(document.Exists(keys[i]) == (document.GetJson(keys[i]) != "null"));
+      CORVANE_CHECK(document.Exists(keys[i]) ==
+                    (document.GetJson(keys[i]) != "null" || detail::IsInfinity(document, keys[i])));
     }
   }
   for (const char* fixed : {"data", "data.pageList", "data.pageList[0]", "data.pageList[0].title",
