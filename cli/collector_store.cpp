@@ -23,6 +23,9 @@ std::shared_ptr<store::RunStore> OpenRunStore(const state::Configuration& config
 std::string RunHistoryText(const std::vector<store::RunSummary>& runs) {
   std::string text = "run\tstarted\tended\trows\toutcome\tkeywords\n";
   for (const store::RunSummary& run : runs) {
+    // The history is read with the store's lock held, so no Corvane is running any of its
+    // runs: one the store still has as running was cut off (killed, a crash, a power cut).
+    const std::string outcome = run.outcome == "running" ? "interrupted" : run.outcome;
     std::string keywords;
     for (const std::string& keyword : text::Split(run.keywords, "\r\n")) {
       if (!keywords.empty()) keywords += "; ";
@@ -33,8 +36,8 @@ std::string RunHistoryText(const std::vector<store::RunSummary>& runs) {
       if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     }
     text += std::to_string(run.id) + "\t" + run.started + "\t" + run.ended + "\t" +
-            std::to_string(run.rows) + "\t" + run.outcome + (run.newOnly ? " (new only)" : "") +
-            "\t" + keywords + "\n";
+            std::to_string(run.rows) + "\t" + outcome + (run.newOnly ? " (new only)" : "") + "\t" +
+            keywords + "\n";
   }
   return text;
 }

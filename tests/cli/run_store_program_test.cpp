@@ -130,6 +130,10 @@ TEST_F(RunStoreProgramTest, ARunKilledAtAnyMomentAndResumedPrintsTheRowsOfAnUnin
       EXPECT_EQ(program.Wait(kBound), -1) << moment.name << ": " << program.ErrorOutput(1s);
       sandbox.SetFaults({});
     }
+    // No Corvane holds the store while the history is read: a run still "running" was cut off.
+    EXPECT_THAT(Run(programDir.Path(), {"--history"}).out,
+                HasSubstr("\tinterrupted\t连衣裙; T恤; 手机壳\n"))
+        << moment.name;
     const Finished resumed = Run(programDir.Path(), {"--resume"});
     EXPECT_EQ(resumed.status, 0) << moment.name << ": " << resumed.err;
     EXPECT_EQ(resumed.out, whole) << moment.name;
