@@ -97,10 +97,7 @@ TEST_F(DesktopProgramTest, ConfirmingWithoutSigningInOpensTheMainWindowOnAnEmpty
   qt::DesktopProgramHooks hooks;
   hooks.started = [&](qt::AuthorizationWindow& window, state::SharedState& shared) {
     state = &shared;
-    OnEachLoad(window, [&window](const QUrl&) {
-      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
-      return true;
-    });
+    ConfirmOnFirstLoad(window);
   };
   hooks.mainWindowOpened = [&](qt::MainWindow& main) {
     opened = true;
@@ -134,11 +131,8 @@ TEST_F(DesktopProgramTest, ClosingTheMainWindowDuringARunEndsTheProgram) {
   sandbox_.SetFaults(slow);
   bool wasRunning = false;
   qt::DesktopProgramHooks hooks;
-  hooks.started = [&](qt::AuthorizationWindow& window, state::SharedState&) {
-    OnEachLoad(window, [&window](const QUrl&) {
-      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
-      return true;
-    });
+  hooks.started = [](qt::AuthorizationWindow& window, state::SharedState&) {
+    ConfirmOnFirstLoad(window);
   };
   hooks.mainWindowOpened = [&](qt::MainWindow& main) {
     auto* keywords = main.findChild<QWidget*>(Q("编辑框_关键词"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -59,6 +60,15 @@ class DesktopProgramTest : public ::testing::Test {
         QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, step, connection](bool) {
           if (step(page->url())) QObject::disconnect(*connection);
         });
+  }
+
+  // Confirms once the first page has loaded, without signing in: the main window opens on an
+  // empty session.
+  static void ConfirmOnFirstLoad(qt::AuthorizationWindow& window) {
+    OnEachLoad(window, [&window](const QUrl&) {
+      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
+      return true;
+    });
   }
 
   static void RunScript(qt::AuthorizationWindow& window, const char* script) {

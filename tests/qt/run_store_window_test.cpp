@@ -175,11 +175,8 @@ TEST_F(DesktopProgramTest, TheProgramStartsWithTheAdZoneItsStoreKept) {
       .KeepSetting("ad_zone_pid", "mm_805640888_9718417_179533999");
   std::optional<promote::Pid> chosen;
   qt::DesktopProgramHooks hooks;
-  hooks.started = [&](qt::AuthorizationWindow& window, state::SharedState&) {
-    OnEachLoad(window, [&window](const QUrl&) {
-      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
-      return true;
-    });
+  hooks.started = [](qt::AuthorizationWindow& window, state::SharedState&) {
+    ConfirmOnFirstLoad(window);
   };
   hooks.mainWindowOpened = [&](qt::MainWindow& main) {
     chosen = main.Promote().ChosenPid();
