@@ -3,18 +3,15 @@
 // them as PNGs. scripts/screenshots runs it offscreen.
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QTimer>
 #include <filesystem>
 #include <iostream>
 
 #include "qt/collect_menu.h"
 #include "qt/main_window.h"
-#include "qt/run_settings_dialog.h"
 #include "qt/translations.h"
 #include "screenshot_kit.h"
 #include "state/main_form.h"
@@ -25,11 +22,9 @@ int main(int argc, char* argv[]) {
   using namespace corvane;
   using screenshots::Settle;
   QApplication app(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 3) {
-    std::cerr << "usage: corvane-collect-menu-screenshot MENU.png SETTINGS.png\n";
-    return 2;
-  }
+  const std::optional<QStringList> pictures =
+      screenshots::Pictures(2, "usage: corvane-collect-menu-screenshot MENU.png SETTINGS.png");
+  if (!pictures) return 2;
   qt::InstallQtTranslations();
 
   state::Configuration configuration;
@@ -58,35 +53,18 @@ int main(int argc, char* argv[]) {
     const QPoint below = bar->actionGeometry(menu->menuAction()).bottomLeft() + QPoint(0, 1);
     painter.drawPixmap(bar->mapTo(&window, below), menu->grab());
   }
-  if (!shot.save(arguments[1], "PNG")) {
-    std::cerr << "corvane-collect-menu-screenshot: cannot write " << arguments[1].toStdString()
-              << "\n";
+  if (!screenshots::SavePicture(shot, pictures->at(0), "corvane-collect-menu-screenshot")) {
     return 1;
   }
   menu->hide();
 
-  bool saved = false;
-  // The dialog is modal: it is photographed from inside its own loop, then closed.
-  QTimer::singleShot(0, [&] {
-    QElapsedTimer clock;
-    clock.start();
-    QWidget* shown = nullptr;
-    while (!shown && clock.elapsed() < 10000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      shown = qobject_cast<qt::RunSettingsDialog*>(QApplication::activeModalWidget());
-    }
-    if (!shown) return;
-    Settle(300);
-    saved = shown->grab().save(arguments[2], "PNG");
-    static_cast<qt::RunSettingsDialog*>(shown)->reject();
-  });
-  window.Collect().Settings()->trigger();
-  if (!saved) {
+  if (!screenshots::SaveModalDialog([&] { window.Collect().Settings()->trigger(); },
+                                    pictures->at(1), 300)) {
     std::cerr << "corvane-collect-menu-screenshot: cannot render the dialog into "
-              << arguments[2].toStdString() << "\n";
+              << pictures->at(1).toStdString() << "\n";
     return 1;
   }
-  std::cout << "corvane-collect-menu-screenshot: saved " << arguments[1].toStdString() << " and "
-            << arguments[2].toStdString() << "\n";
+  std::cout << "corvane-collect-menu-screenshot: saved " << pictures->at(0).toStdString() << " and "
+            << pictures->at(1).toStdString() << "\n";
   return 0;
 }

@@ -26,11 +26,9 @@ int main(int argc, char* argv[]) {
   using screenshots::Settle;
   using screenshots::SettleUntil;
   QApplication app(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 2) {
-    std::cerr << "usage: corvane-menu-screenshot OUT.png\n";
-    return 2;
-  }
+  const std::optional<QStringList> pictures =
+      screenshots::Pictures(1, "usage: corvane-menu-screenshot OUT.png");
+  if (!pictures) return 2;
 
   screenshots::SignedInSandbox run("corvane-menu-screenshot");
   if (!run.state) return 1;
@@ -77,11 +75,8 @@ int main(int argc, char* argv[]) {
     QPainter painter(&shot);
     painter.drawPixmap(window.mapFromGlobal(menu->geometry().topLeft()), menu->grab());
   }
-  if (!shot.save(arguments[1], "PNG")) {
-    std::cerr << "corvane-menu-screenshot: cannot write " << arguments[1].toStdString() << "\n";
-    return 1;
-  }
+  if (!screenshots::SavePicture(shot, pictures->at(0), "corvane-menu-screenshot")) return 1;
   std::cout << "corvane-menu-screenshot: menu on row " << row + 1 << ", saved "
-            << arguments[1].toStdString() << "\n";
+            << pictures->at(0).toStdString() << "\n";
   return 0;
 }

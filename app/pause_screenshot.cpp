@@ -19,6 +19,7 @@
 #include "qt/collect_menu.h"
 #include "qt/desktop_program.h"
 #include "qt/main_window.h"
+#include "screenshot_kit.h"
 #include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 
@@ -26,11 +27,9 @@ int main(int argc, char* argv[]) {
   using namespace corvane;
   qt::PrepareBrowserEnvironment();
   QApplication app(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 3) {
-    std::cerr << "usage: corvane-pause-screenshot MAIN.png CHECK.png\n";
-    return 2;
-  }
+  const std::optional<QStringList> pictures =
+      screenshots::Pictures(2, "usage: corvane-pause-screenshot MAIN.png CHECK.png");
+  if (!pictures) return 2;
   sim::SandboxServer sandbox(sim::SandboxOptions{.faults = {.checkEvery = 4}});
   sandbox.Start();
   state::Configuration configuration;
@@ -64,8 +63,8 @@ int main(int argc, char* argv[]) {
         ++*step;
         // The page paints a moment after it has loaded.
         QTimer::singleShot(500, &window, [&, page] {
-          if (mainWindow && mainWindow->grab().save(arguments[1], "PNG")) ++saved;
-          if (window.grab().save(arguments[2], "PNG")) ++saved;
+          if (mainWindow && mainWindow->grab().save(pictures->at(0), "PNG")) ++saved;
+          if (window.grab().save(pictures->at(1), "PNG")) ++saved;
           page->runJavaScript(QStringLiteral("document.getElementById('not-a-robot').click();"));
         });
       } else if (*step == 3) {
@@ -94,7 +93,7 @@ int main(int argc, char* argv[]) {
                  "not be written\n";
     return 1;
   }
-  std::cout << "corvane-pause-screenshot: saved " << arguments[1].toStdString() << " and "
-            << arguments[2].toStdString() << "\n";
+  std::cout << "corvane-pause-screenshot: saved " << pictures->at(0).toStdString() << " and "
+            << pictures->at(1).toStdString() << "\n";
   return 0;
 }

@@ -29,11 +29,9 @@ int main(int argc, char* argv[]) {
   using screenshots::Settle;
   using screenshots::SettleUntil;
   QApplication app(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 3) {
-    std::cerr << "usage: corvane-promote-screenshot WINDOW.png ADZONES.png\n";
-    return 2;
-  }
+  const std::optional<QStringList> pictures =
+      screenshots::Pictures(2, "usage: corvane-promote-screenshot WINDOW.png ADZONES.png");
+  if (!pictures) return 2;
   qt::InstallQtTranslations();
 
   screenshots::SignedInSandbox run("corvane-promote-screenshot");
@@ -64,9 +62,8 @@ int main(int argc, char* argv[]) {
     std::cerr << "corvane-promote-screenshot: the ad zones were not listed\n";
     return 1;
   }
-  SettleUntil([] { return false; }, 300);
-  if (!dialog.grab().save(arguments[2], "PNG")) {
-    std::cerr << "corvane-promote-screenshot: cannot write " << arguments[2].toStdString() << "\n";
+  Settle(300);
+  if (!screenshots::SavePicture(dialog.grab(), pictures->at(1), "corvane-promote-screenshot")) {
     return 1;
   }
   qt::PromoteMenu& menu = window.Promote();
@@ -85,14 +82,13 @@ int main(int argc, char* argv[]) {
     std::cerr << "corvane-promote-screenshot: the conversion did not finish\n";
     return 1;
   }
-  SettleUntil([] { return false; }, 300);
+  Settle(300);
   view->scrollToTop();
-  SettleUntil([] { return false; }, 100);
-  if (!window.grab().save(arguments[1], "PNG")) {
-    std::cerr << "corvane-promote-screenshot: cannot write " << arguments[1].toStdString() << "\n";
+  Settle(100);
+  if (!screenshots::SavePicture(window.grab(), pictures->at(0), "corvane-promote-screenshot")) {
     return 1;
   }
   std::cout << "corvane-promote-screenshot: " << window.ResultModel()->rowCount() << " rows, saved "
-            << arguments[1].toStdString() << " and " << arguments[2].toStdString() << "\n";
+            << pictures->at(0).toStdString() << " and " << pictures->at(1).toStdString() << "\n";
   return 0;
 }

@@ -22,11 +22,9 @@ int main(int argc, char* argv[]) {
   using screenshots::Settle;
   using screenshots::SettleUntil;
   QApplication app(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 2) {
-    std::cerr << "usage: corvane-screenshot OUT.png\n";
-    return 2;
-  }
+  const std::optional<QStringList> pictures =
+      screenshots::Pictures(1, "usage: corvane-screenshot OUT.png");
+  if (!pictures) return 2;
 
   screenshots::SignedInSandbox run("corvane-screenshot");
   if (!run.state) return 1;
@@ -54,11 +52,8 @@ int main(int argc, char* argv[]) {
     std::cerr << "corvane-screenshot: the run did not finish with rows\n";
     return 1;
   }
-  if (!window.grab().save(arguments[1], "PNG")) {
-    std::cerr << "corvane-screenshot: cannot write " << arguments[1].toStdString() << "\n";
-    return 1;
-  }
+  if (!screenshots::SavePicture(window.grab(), pictures->at(0), "corvane-screenshot")) return 1;
   std::cout << "corvane-screenshot: " << window.ResultModel()->rowCount() << " rows, saved "
-            << arguments[1].toStdString() << "\n";
+            << pictures->at(0).toStdString() << "\n";
   return 0;
 }

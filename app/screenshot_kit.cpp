@@ -1,7 +1,9 @@
 #include "screenshot_kit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <iostream>
 
 #include "platform/files.h"
@@ -11,6 +13,38 @@
 #include "web/cookie_text.h"
 
 namespace corvane::screenshots {
+
+std::optional<QStringList> Pictures(int count, const char* usage) {
+  QStringList arguments = QApplication::arguments();
+  if (arguments.size() != count + 1) {
+    std::cerr << usage << "\n";
+    return std::nullopt;
+  }
+  arguments.removeFirst();
+  return arguments;
+}
+
+bool SavePicture(const QPixmap& picture, const QString& path, const std::string& tool) {
+  if (picture.save(path, "PNG")) return true;
+  std::cerr << tool << ": cannot write " << path.toStdString() << "\n";
+  return false;
+}
+
+bool SaveModalDialog(const std::function<void()>& open, const QString& path, int settleMs) {
+  bool saved = false;
+  // The dialog's own loop runs until it is closed: the picture is taken from inside it.
+  QTimer::singleShot(0, [&] {
+    QDialog* shown = nullptr;
+    SettleUntil([&] { return (shown = qobject_cast<QDialog*>(QApplication::activeModalWidget())); },
+                10000);
+    if (!shown) return;
+    Settle(settleMs);
+    saved = shown->grab().save(path, "PNG");
+    shown->reject();
+  });
+  open();
+  return saved;
+}
 
 std::filesystem::path ProgramFolder(const std::string& tool) {
   const auto directory = std::filesystem::temp_directory_path() / tool;

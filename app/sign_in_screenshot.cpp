@@ -10,6 +10,7 @@
 
 #include "qt/authorization_window.h"
 #include "qt/desktop_program.h"
+#include "screenshot_kit.h"
 #include "sim/sandbox_configuration.h"
 #include "sim/sandbox_server.h"
 
@@ -17,11 +18,9 @@ int main(int argc, char* argv[]) {
   using namespace corvane;
   qt::PrepareBrowserEnvironment();
   QApplication app(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 2) {
-    std::cerr << "usage: corvane-sign-in-screenshot OUT.png\n";
-    return 2;
-  }
+  const std::optional<QStringList> pictures =
+      screenshots::Pictures(1, "usage: corvane-sign-in-screenshot OUT.png");
+  if (!pictures) return 2;
   sim::SandboxServer sandbox;
   sandbox.Start();
   state::Configuration configuration;
@@ -37,7 +36,7 @@ int main(int argc, char* argv[]) {
                      [&](bool loaded) {
                        // The page paints a moment after it has loaded.
                        QTimer::singleShot(500, &window, [&, loaded] {
-                         saved = loaded && window.grab().save(arguments[1], "PNG");
+                         saved = loaded && window.grab().save(pictures->at(0), "PNG");
                          window.close();
                        });
                      });
@@ -46,9 +45,9 @@ int main(int argc, char* argv[]) {
   qt::RunDesktopProgram(configuration, hooks);
   if (!saved) {
     std::cerr << "corvane-sign-in-screenshot: the sign-in page did not load or "
-              << arguments[1].toStdString() << " could not be written\n";
+              << pictures->at(0).toStdString() << " could not be written\n";
     return 1;
   }
-  std::cout << "corvane-sign-in-screenshot: saved " << arguments[1].toStdString() << "\n";
+  std::cout << "corvane-sign-in-screenshot: saved " << pictures->at(0).toStdString() << "\n";
   return 0;
 }
