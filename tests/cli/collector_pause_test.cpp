@@ -28,15 +28,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using testing::LineCount;
 using testing::SpawnedProgram;
 
 const std::string kProgram = std::string(CORVANE_BINARY_DIR) + "/cli/corvane-cli";
 constexpr auto kBound = 60s;
 const std::vector<std::string> kKeywords = {"连衣裙", "T恤", "手机壳"};
-
-std::size_t LineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

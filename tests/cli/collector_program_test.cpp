@@ -23,14 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using testing::LineCount;
 using testing::SpawnedProgram;
 
 const std::string kProgram = std::string(CORVANE_BINARY_DIR) + "/cli/corvane-cli";
 constexpr auto kBound = 60s;
-
-std::size_t LineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 std::string LastLine(const std::string& text) {
   const std::size_t end = text.find_last_not_of("\r\n");

@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using testing::LineCount;
 using testing::SpawnedProgram;
 
 const std::string kCollector = std::string(CORVANE_BINARY_DIR) + "/cli/corvane-cli";
@@ -39,10 +40,6 @@ std::string Between(const std::string& text, const std::string& before, const st
   if (start == std::string::npos) return {};
   const std::size_t from = start + before.size();
   return text.substr(from, text.find(after, from) - from);
-}
-
-std::size_t LineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 TEST(LongRunWithPerson, FiftyKeywordsMeetALapseAndChecksAndEndWithEveryRowOnce) {

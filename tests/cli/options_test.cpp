@@ -5,21 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/command_line_refusal.h"
 #include "support/spawned_program.h"
 
 namespace corvane::cli {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Refusal(std::vector<std::string> arguments) {
-  try {
-    ParseCommandLine(arguments);
-  } catch (const std::invalid_argument& problem) {
-    return problem.what();
-  }
-  return "(read)";
-}
 
 TEST(CollectorOptions, RefusalsSayWhatIsWrongWithWhichOption) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "platform/files.h"
 #include "state/result_columns.h"
+#include "support/command_line_refusal.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 // The sandbox's signed-in publisher ("corvane") and one of its two ad zones.
 constexpr const char* kSandboxPid = "mm_805640888_9718417_179533999";
-
-std::string Refusal(std::vector<std::string> arguments) {
-  try {
-    ParseCommandLine(arguments);
-  } catch (const std::invalid_argument& problem) {
-    return problem.what();
-  }
-  return "(read)";
-}
 
 TEST(PromotionOptions, RefusalsAndWhatIsRead) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

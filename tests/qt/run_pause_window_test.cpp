@@ -58,6 +58,14 @@ struct PausedRun {
 
 class RunPauseWindowTest : public DesktopProgramTest {
  protected:
+  // A case of its own: a fresh program folder (a stopped run stays unfinished in the run
+  // store, and the next start would first ask whether to continue it) and nothing recorded.
+  void StartCase(const std::string& folder) {
+    configuration_.programDirectory = dir_.Path() / folder;
+    std::filesystem::create_directories(configuration_.programDirectory);
+    outcome_ = {};
+  }
+
   // The links a run of the keywords collects on a session that meets nothing.
   std::vector<std::string> UndisturbedLinks() {
     sandbox_.SetFaults({});
@@ -268,11 +276,7 @@ TEST_F(RunPauseWindowTest, APausedRunEndsAsStoppedWhenTheUserDeclines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // A program folder for each case: the stopped run stays unfinished in the run store, and
-    // the next start would first ask whether to continue it.
-    configuration_.programDirectory = dir_.Path() / std::to_string(&c - cases);
-    std::filesystem::create_directories(configuration_.programDirectory);
-    outcome_ = {};
+    StartCase(std::to_string(&c - cases));
     sandbox_.SetFaults({.checkEvery = 4});
     qt::MainWindow* main = nullptr;
     const auto opened = [&main](qt::MainWindow& window) { main = &window; };
@@ -326,9 +330,7 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    configuration_.programDirectory = dir_.Path() / ("convert" + std::to_string(&c - cases));
-    std::filesystem::create_directories(configuration_.programDirectory);
-    outcome_ = {};
+    StartCase("convert" + std::to_string(&c - cases));
     sandbox_.SetFaults({});
     startRun_ = false;
     qt::MainWindow* main = nullptr;

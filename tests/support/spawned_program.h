@@ -5,12 +5,20 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::testing {
+
+// How many lines a program's output holds: its line breaks.
+inline std::size_t LineCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct SpawnOptions {
   std::string standardOutputFile{};      // write stdout there instead of a pipe (e.g. /dev/full)
