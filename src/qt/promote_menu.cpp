@@ -131,10 +131,16 @@ void PromoteMenu::UpdateActions() {
 }
 
 void PromoteMenu::ChooseAdZone() {
-  promote::PromotionClient client(state_.webClient, state_.configuration.publisherHost,
+  // The dialog's requests have a stop of their own: the collection's is left set by a stopped
+  // run, and closing the dialog cuts a request still under way.
+  platform::StopSignal stop;
+  const web::WebClient webClient = state_.webClient.WithLimits(
+      {&stop, std::chrono::seconds(60), state_.configuration.maxAnswerBytes});
+  promote::PromotionClient client(webClient, state_.configuration.publisherHost,
                                   {state_.sessionCookies, state_.sessionToken});
   AdZoneDialog dialog(client, pid_,
                       menu_->parentWidget() ? menu_->parentWidget()->window() : nullptr);
+  connect(&dialog, &QDialog::finished, &dialog, [&stop] { stop.Set(); });
   if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) SetChosenPid(*dialog.Chosen());
 }
 

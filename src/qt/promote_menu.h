@@ -48,6 +48,7 @@ class PromoteMenu : public QObject {
   ~PromoteMenu() override;
 
   QMenu* Menu() const { return menu_; }
+  QAction* AdZone() const { return adZone_; }
   QAction* Convert() const { return convert_; }
   QAction* StopConverting() const { return stop_; }
   QAction* CopyTexts() const { return copyTexts_; }

@@ -3,6 +3,7 @@
 // the answers come, the texts copied from the list's menu and exported, and nothing converted
 // without an ad zone or while a run goes.
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
+#include "engine/collection_run.h"
 #include "engine/result_rows.h"
 #include "promote/promotion_cells.h"
 #include "qt/ad_zone_dialog.h"
@@ -163,6 +166,31 @@ TEST_F(PromoteMenuTest, NothingIsConvertedWhileARunGoes) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Convert()->isEnabled(); }, kWaitMs));
   form_->按钮_开始采集.SetEnabled(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Convert()->isEnabled(); }, kWaitMs));
+}
+
+// 推广位… after a stopped run: the stop of the collection is not the dialog's, and the
+// publisher's ad zones are listed; the one chosen there is the menu's.
+TEST_F(PromoteMenuTest, TheAdZonesAreListedAfterAStoppedRun) {
+  engine::StopCollection(*state_);  // leaves the collection's stop set until the next run
+  int listed = -1;
+  QTimer::singleShot(0, [&] {
+    qt::AdZoneDialog* dialog = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          dialog = qobject_cast<qt::AdZoneDialog*>(QApplication::activeModalWidget());
+          return dialog != nullptr;
+        },
+        kWaitMs);
+    if (!dialog) return;
+    auto* list = dialog->findChild<QListWidget*>();
+    (void)QTest::qWaitFor([&] { return !dialog->Busy() && list->count() > 0; }, kWaitMs);
+    listed = list->count();
+    list->setCurrentRow(1);
+    dialog->accept();
+  });
+  window_->Promote().AdZone()->trigger();
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(window_->Promote().ChosenPid(), kSandboxPid);
 }
 
 }  // namespace
