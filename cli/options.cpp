@@ -230,7 +230,8 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.resume) {
     if (!options.keywords.empty() || options.keywordsFile || options.filter || options.filterFile ||
         options.fetchFilterList || options.pages || options.minRate || options.minSales ||
-        options.minPrice || options.maxPrice || options.scope || options.shopLevel) {
+        options.minPrice || options.maxPrice || options.scope || options.shopLevel ||
+        options.withCoupon) {
       throw std::invalid_argument(
           "--resume continues with the kept run's keywords and filters: give none");
     }

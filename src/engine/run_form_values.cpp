@@ -30,10 +30,13 @@ FormValues ReadFormValues(const state::MainForm& form) {
                                : form.单选框_淘宝.IsChecked() ? "taobao"
                                                               : "all");
   values.emplace_back("shopLevel", std::to_string(form.组合框_店铺等级.SelectedIndex()));
+  values.emplace_back("couponsOnly", form.searchCouponsOnly ? "1" : "0");
   return values;
 }
 
 void ApplyFormValues(const FormValues& values, state::MainForm& form) {
+  // A run kept without the coupon choice asked for every item.
+  form.searchCouponsOnly = false;
   for (const auto& [name, value] : values) {
     for (const Box& entry : kBoxes) {
       if (name == entry.name) (form.*entry.box).SetText(value);
@@ -43,6 +46,7 @@ void ApplyFormValues(const FormValues& values, state::MainForm& form) {
       if (value == "taobao") form.单选框_淘宝.SetChecked(true);
       if (value == "all") form.单选框_所有的.SetChecked(true);
     }
+    if (name == "couponsOnly") form.searchCouponsOnly = value == "1";
     if (name == "shopLevel") {
       int index = -1;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);

@@ -15,6 +15,10 @@ void AddCouponItems(QMenu* menu, state::SharedState& state, state::MainForm& for
   couponsOnly->setChecked(form.searchCouponsOnly.load());
   QObject::connect(couponsOnly, &QAction::toggled, menu,
                    [&form](bool checked) { form.searchCouponsOnly = checked; });
+  // A continued run brings its own choice back into the form: the item shows the form's.
+  QObject::connect(menu, &QMenu::aboutToShow, couponsOnly, [couponsOnly, &form] {
+    couponsOnly->setChecked(form.searchCouponsOnly.load());
+  });
 
   QAction* keepWithCoupon = menu->addAction(QStringLiteral("只保留有券商品"));
   keepWithCoupon->setObjectName(keepWithCoupon->text());

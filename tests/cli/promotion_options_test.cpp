@@ -23,6 +23,8 @@ TEST(PromotionOptions, RefusalsAndWhatIsRead) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--sandbox", "--pid", "mm_1_2", "k"}, "--pid takes mm_MEMBER_SITE_ADZONE, not \"mm_1_2\""},
       {{"--sandbox", "--promote", "k"}, "--promote needs --pid"},
+      {{"--sandbox", "--resume", "--with-coupon"},
+       "--resume continues with the kept run's keywords and filters: give none"},
       {{"--sandbox", "--pid", "mm_1_2_3", "--promo-file", "t.txt", "k"},
        "--promo-file needs --promote"},
       {{"--sandbox", "--pid", "mm_1_2_3", "--promote", "--promo-template", "t", "k"},

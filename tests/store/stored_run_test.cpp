@@ -56,6 +56,7 @@ class StoredRunTest : public testing::SandboxRunTest {
       box->SetText("");
     }
     form->编辑框_过滤关键词.SetText(text::Utf8ToCp936("红色|纯棉"));
+    form->searchCouponsOnly = couponsOnly_;
     return form;
   }
 
@@ -71,6 +72,7 @@ class StoredRunTest : public testing::SandboxRunTest {
     const auto form = RunForm();
     shared.runRecorder = std::move(recorder);
     if (resume) {
+      form->searchCouponsOnly = false;  // as a fresh start's form: the run brings its own
       ContinueStoredRun(*resume, dynamic_cast<StoreRecorder&>(*shared.runRecorder), shared, *form);
     } else {
       engine::StartCollection(shared, *form);
@@ -85,6 +87,8 @@ class StoredRunTest : public testing::SandboxRunTest {
     const auto shared = SignedInState();
     return RunWith(nullptr, *shared);
   }
+
+  bool couponsOnly_ = false;  // the runs ask only for items with a coupon
 };
 
 TEST_F(StoredRunTest, ARunStoppedAnywhereAndContinuedEndsWithTheRowsOfAnUninterruptedRun) {
@@ -122,6 +126,21 @@ TEST_F(StoredRunTest, ARunStoppedAnywhereAndContinuedEndsWithTheRowsOfAnUninterr
       EXPECT_THAT(item, HasSubstr(whole.rows[position][state::kColumnLink])) << position;
     }
   }
+}
+
+// A run that asked only for items with a coupon goes on asking so when it is continued.
+TEST_F(StoredRunTest, ARunForItemsWithACouponIsContinuedAsOne) {
+  couponsOnly_ = true;
+  const Ended whole = Uninterrupted();
+  ASSERT_FALSE(whole.rows.empty());
+  const auto store = Store();
+  {
+    const auto shared = SignedInState();
+    RunWith(std::make_shared<StoppingRecorder>(store, *shared, 2), *shared);
+  }
+  const StoredRun stored = store->LoadRun(store->LatestRun()->id);
+  const auto shared = SignedInState();
+  EXPECT_EQ(RunWith(std::make_shared<StoreRecorder>(store), *shared, &stored).rows, whole.rows);
 }
 
 std::set<std::string> Links(const Rows& rows) {
