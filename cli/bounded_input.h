@@ -17,6 +17,8 @@ namespace corvane::cli {
 // session's cookie jar is.
 inline constexpr std::size_t kMaxKeywordInputBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxFilterInputBytes = 16 * 1024 * 1024;
+// A promotion template.
+inline constexpr std::size_t kMaxTemplateBytes = std::size_t{1} << 20;
 
 // A stop signal arrived while an input was read: the collector ends before any request.
 struct StoppedWhileReading {

@@ -78,7 +78,6 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
   try {
     if (options.history) return PrintRunHistory(ReadConfiguration(options), io);
     CollectorInputs inputs = ReadCollectorInputs(options, io);
-    const std::string promotionTemplate = options.promote ? ReadPromotionTemplate(options, io) : "";
     // The form outlives the shared state, whose destructor stops and joins a run still going.
     state::MainForm form;
     FillForm(options, inputs, form);
@@ -181,8 +180,8 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     const state::AnswerKind runStoppedFor = pauses.StoppedFor();
     PromotionEnd promotion;
     if (options.promote && !loop.StopSignal() && runStoppedFor == state::AnswerKind::kNone) {
-      promotion =
-          PromoteCollectedRows(options, promotionTemplate, state, form, loop, pauses, io.err);
+      promotion = PromoteCollectedRows(options, inputs.promotionTemplate, state, form, loop, pauses,
+                                       io.err);
     }
     stream.SetHeld(false);
     stream.WriteNewRows();

@@ -8,8 +8,10 @@
 #include "cli/bounded_input.h"
 #include "cli/input_text.h"
 #include "cli/message_text.h"
+#include "export/promotion_text.h"
 #include "filters/filter_keyword_list.h"
 #include "platform/files.h"
+#include "text/charset.h"
 #include "text/cp936.h"
 #include "web/cookie_jar.h"
 #include "web/cookie_text.h"
@@ -57,6 +59,20 @@ std::string DecodeInput(const fs::path& path, const char* what, std::size_t limi
                         const CollectorIo& io) {
   const std::string name = path == kStandardStream ? "standard input" : Quoted(path);
   return DecodeTextFile(ReadInput(path, what, limit, io), std::string("the ") + what + " " + name);
+}
+
+// A UTF-8 template is kept as it is (it may hold what CP936 cannot); a CP936 one is converted.
+// Either way it holds no control character or NUL.
+std::string PromotionTemplate(const CollectorOptions& options, const CollectorIo& io) {
+  if (!options.promoTemplate) return exports::DefaultPromotionTemplate();
+  const std::string bytes =
+      ReadInput(*options.promoTemplate, "promotion template", kMaxTemplateBytes, io);
+  const std::string what = InputName(*options.promoTemplate, "promotion template");
+  if (text::IsValidUtf8(bytes)) {
+    DecodeTextFile(bytes, what);
+    return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+  }
+  return text::Cp936ToUtf8(DecodeTextFile(bytes, what));
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -243,6 +259,7 @@ CollectorInputs ReadCollectorInputs(const CollectorOptions& options, const Colle
     inputs.filterText = WithoutFinalLineBreak(
         DecodeInput(*options.filterFile, "filter file", kMaxFilterInputBytes, io));
   }
+  if (options.promote) inputs.promotionTemplate = PromotionTemplate(options, io);
   CheckOutputs(options);
   return inputs;
 }

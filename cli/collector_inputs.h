@@ -20,6 +20,8 @@ struct CollectorInputs {
   std::string keywordText;  // CP936, the keyword box: the keywords joined by CR LF
   std::string cookies;      // CP936 cookie text; empty with --sandbox, which signs in itself
   std::optional<std::string> filterText;  // CP936; unset: data/filtration.ini is read
+  // The texts' template (UTF-8) with --promote: the --promo-template file's, or the default.
+  std::string promotionTemplate;
 };
 
 // The environment's configuration with the options over it (the program directory checked to

@@ -4,9 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/bounded_input.h"
 #include "cli/exit_codes.h"
-#include "cli/input_text.h"
 #include "cli/message_text.h"
 #include "export/promotion_text.h"
 #include "platform/files.h"
@@ -15,29 +13,6 @@
 #include "text/charset.h"
 
 namespace corvane::cli {
-
-namespace {
-
-constexpr std::size_t kTemplateLimit = std::size_t{1} << 20;
-
-}  // namespace
-
-std::string ReadPromotionTemplate(const CollectorOptions& options, CollectorIo& io) {
-  if (!options.promoTemplate) return exports::DefaultPromotionTemplate();
-  const std::string what = "the promotion template " + Quoted(*options.promoTemplate);
-  const std::string bytes =
-      *options.promoTemplate == kStandardStream
-          ? (io.inFd >= 0 ? ReadBounded(io.inFd, kTemplateLimit, io.signals, what)
-                          : ReadBounded(*io.in, kTemplateLimit, what))
-          : ReadBoundedFile(*options.promoTemplate, kTemplateLimit, io.signals, what);
-  // A UTF-8 template is kept as it is (it may hold what CP936 cannot); a CP936 one is
-  // converted.
-  if (text::IsValidUtf8(bytes)) {
-    DecodeTextFile(bytes, what);  // refuses control characters and NULs
-    return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
-  }
-  return text::Cp936ToUtf8(DecodeTextFile(bytes, what));
-}
 
 PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::string& templateUtf8,
                                   state::SharedState& state, state::MainForm& form, WaitLoop& loop,

@@ -18,10 +18,6 @@
 
 namespace corvane::cli {
 
-// The template of the texts (UTF-8): the file's, or the default one. Read before any request;
-// throws BadInput for a file that is not text or is over 1 MiB.
-std::string ReadPromotionTemplate(const CollectorOptions& options, CollectorIo& io);
-
 // What the step came to: 0, kExitPagesFailed when some rows were not converted,
 // kExitNotSignedIn or kExitCheckRequired when it was stopped at a pause (or had no way to
 // wait for a person), or kExitFailed when the text file could not be written; `reason` says
