@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -116,13 +115,9 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
       resumed = runStore->LoadRun(latest->id);
     }
     std::shared_ptr<store::StoreRecorder> recorder;
-    std::mutex problemMutex;
-    std::optional<std::string> storeProblem;
     if (runStore) {
-      recorder = std::make_shared<store::StoreRecorder>(runStore, [&](const std::string& text) {
-        std::lock_guard lock(problemMutex);
-        storeProblem = text;
-      });
+      // Its problem is read from it (Problem()) as the run is watched.
+      recorder = std::make_shared<store::StoreRecorder>(runStore);
       recorder->SetNewOnly(options.newOnly);
       state.runRecorder = recorder;
       if (killMoment) {
@@ -166,11 +161,12 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
     // The store's one failure, told once, between the progress lines.
     bool problemTold = false;
     const auto showStoreProblem = [&] {
-      std::lock_guard lock(problemMutex);
-      if (problemTold || !storeProblem) return;
+      if (problemTold || !recorder) return;
+      const std::optional<std::string> problem = recorder->Problem();
+      if (!problem) return;
       problemTold = true;
       display.ClearProgress();
-      io.err << "corvane-cli: " << *storeProblem << "\n" << std::flush;
+      io.err << "corvane-cli: " << *problem << "\n" << std::flush;
     };
     // Rows to be converted are printed once they carry their links.
     stream.SetHeld(options.promote);
