@@ -124,6 +124,8 @@ int PromoteMenu::SelectedListRow() const {
 
 void PromoteMenu::UpdateActions() {
   const bool idle = form_.按钮_开始采集.IsEnabled();
+  // A collection that starts owns the pause: a conversion waiting there for a person stops.
+  if (!idle && parked_) stopSignal_.Set();
   convert_->setEnabled(idle && pid_ && !Converting());
   convertSelected_->setEnabled(convert_->isEnabled());
   stop_->setEnabled(Converting());
@@ -187,8 +189,13 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
 std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerKind cause,
                                                                   const std::string& checkUrl) {
   // A collection started meanwhile owns the pause and the program's session: the conversion
-  // ends here, naming the cause.
-  if (!form_.按钮_开始采集.IsEnabled()) return std::nullopt;
+  // ends here, naming the cause. One started while it waits stops it (UpdateActions): parked
+  // is set before the look at the button, so no start falls between the two unseen.
+  parked_ = true;
+  if (!form_.按钮_开始采集.IsEnabled()) {
+    parked_ = false;
+    return std::nullopt;
+  }
   const std::string progress = form_.状态条1.PartText(state::kStatusTask);
   std::optional<state::Session> session = state_.runPause.Pause(stopSignal_, [&] {
     form_.状态条1.SetStatusText(state::kStatusTask,
@@ -206,6 +213,7 @@ std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerK
         },
         Qt::QueuedConnection);
   });
+  parked_ = false;
   if (!session) return std::nullopt;
   sessionRenewed_ = true;
   form_.状态条1.SetStatusText(state::kStatusTask, progress);
