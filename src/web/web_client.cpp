@@ -140,6 +140,18 @@ platform::Bytes WebClient::HttpPost(const std::string& url, const std::string& b
                   proxyPassword, proxyFlags, responseHeaders});
 }
 
+platform::Bytes WebClient::HttpPostReported(const std::string& url, const std::string& bodyText,
+                                            std::string* cookies, std::string* extraHeaders,
+                                            RequestReport& report) const {
+  const std::string utf8 = text::Cp936ToUtf8(bodyText);
+  const platform::Bytes body(utf8.begin(), utf8.end());
+  const std::string noText;
+  Request request{"POST", url,    cookies, nullptr, extraHeaders, nullptr, false,
+                  &body,  noText, 0,       noText,  noText,       1,       nullptr};
+  request.report = &report;
+  return Perform(request);
+}
+
 platform::Bytes WebClient::Perform(const Request& r) const {
   const std::unique_ptr<platform::HttpRequestObject> object =
       transport_ ? transport_->CreateRequest() : nullptr;

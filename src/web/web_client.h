@@ -76,6 +76,12 @@ class WebClient {
                            const std::string& proxyUser = {}, const std::string& proxyPassword = {},
                            int proxyFlags = 1, std::string* responseHeaders = nullptr) const;
 
+  // As HttpPost with the body text, the cookies and extra headers alone given; `report` tells
+  // how the request went.
+  platform::Bytes HttpPostReported(const std::string& url, const std::string& bodyText,
+                                   std::string* cookies, std::string* extraHeaders,
+                                   RequestReport& report) const;
+
  private:
   struct Request;
   platform::Bytes Perform(const Request& request) const;

@@ -65,6 +65,24 @@ class ScriptedConversionTest : public ::testing::Test {
   platform::StopSignal stop_;
 };
 
+// A new ad zone is asked for with a post: its answer is judged by what came, the HTTP status
+// included, as a GET's is (a 429 is the platform being busy, whatever its body says).
+TEST(PromotionClientPost, TheAnswerIsJudgedWithItsStatus) {
+  auto transport = std::make_shared<ScriptedTransport>([](const ScriptedRequest&) {
+    ScriptedAnswer busy = Body(R"({"data":{"siteId":1,"adzoneId":2},"ok":true})");
+    busy.status = 429;
+    return busy;
+  });
+  const web::WebClient web(transport);
+  PromotionClient client(web, "pub.example.com",
+                         PromotionSession{"cookie2=c2; _tb_token_=tok", "tok"});
+  const AdZoneResult result =
+      CreateAdZone(client, PromotionSite{"111", "222", "site", "7", {}}, "new");
+  EXPECT_EQ(result.service.request.status, 429);
+  EXPECT_EQ(result.service.answerClass.kind, state::AnswerKind::kBusy);
+  EXPECT_FALSE(result.created);
+}
+
 TEST_F(ScriptedConversionTest, OneExactRequestPerItemAndEachItemsOutcome) {
   std::map<std::string, int> asked;
   Script([&](const std::string& id) -> ScriptedAnswer {
