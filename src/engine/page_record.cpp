@@ -54,15 +54,12 @@ void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state
 }  // namespace
 
 void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
-                      state::MainForm& form, const json::JsonDocument& answer,
-                      std::string_view answerUtf8) {
+                      state::MainForm& form, RecordedAnswer answer) {
   auto show = [&state, &form](state::KeptPage& page) {
     ShowRows(page.rows, state, form);
     ShowRowCount(form);
   };
-  // An answer that says it is fine is read without writing it out as text again.
-  const PageOutcome outcome = OutcomeOfKind(
-      ClassifyAnswer(AnswerFacts{platform::TransferFailure::kNone, 200, {}, &answer}).kind);
+  const PageOutcome outcome = OutcomeOfKind(answer.kind);
   page_.cutShort = state.stopSignal.IsSet() && outcome != PageOutcome::Answered;
   if (!page_.cutShort) {
     const state::RunReport report = state.LastRunReport();
@@ -71,7 +68,7 @@ void PageRecord::Hand(state::RunRecorder& recorder, state::SharedState& state,
     page_.lastPage = report.page == 1 ? PlanLastPage(state.totalPagesText, form) : report.lastPage;
     page_.failed = outcome != PageOutcome::Answered;
     page_.failedForSession = outcome == PageOutcome::FailedForSession;
-    page_.answerJson = answerUtf8;
+    page_.answerJson = std::move(answer.utf8);
   }
   recorder.PageKept(std::move(page_), std::move(show));
 }

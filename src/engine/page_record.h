@@ -8,6 +8,7 @@
 
 #include "json/json_document.h"
 #include "state/main_form.h"
+#include "state/page_failure.h"
 #include "state/run_recorder.h"
 #include "state/shared_state.h"
 
@@ -21,6 +22,13 @@ std::string ItemKey(const json::JsonDocument& item);
 // page box means page 1 only.
 long long PlanLastPage(std::string_view totalPagesText, const state::MainForm& form);
 
+// What a run's recorder keeps of a page besides its rows: the answer's text as it came, and
+// what the page came to as the run classified it.
+struct RecordedAnswer {
+  std::string utf8;
+  state::AnswerKind kind = state::AnswerKind::kNone;
+};
+
 class PageRecord {
  public:
   void Dropped(std::string title) { page_.droppedTitles.push_back(std::move(title)); }
@@ -30,7 +38,7 @@ class PageRecord {
   // state.resultsMutex; the recorder shows its kept rows once it has kept them. A page cut
   // short by a stop is not kept (a continued run asks it again), only shown.
   void Hand(state::RunRecorder& recorder, state::SharedState& state, state::MainForm& form,
-            const json::JsonDocument& answer, std::string_view answerUtf8);
+            RecordedAnswer answer);
 
  private:
   state::KeptPage page_;

@@ -75,7 +75,7 @@ AnswerClass AskPage(const std::function<SearchSettings()>& settings, RunPauses& 
     publish();
     if (!platform::WaitUnlessStopped(state.stopSignal, wait)) break;
   }
-  AppendAnswerRows(page.answer, state, form, page.answerUtf8);
+  AppendAnswerRows(page.answer, state, form, {std::move(page.answerUtf8), page.answerClass.kind});
   return page.answerClass;
 }
 

@@ -124,7 +124,7 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
 }
 
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
-                      state::MainForm& form, std::string_view answerUtf8) {
+                      state::MainForm& form, RecordedAnswer recorded) {
   const json::JsonDocument data = answer.GetObject("data");
   const json::JsonDocument pageList = data.GetObject("pageList");
   const int itemCount = pageList.GetArrayLength();
@@ -181,7 +181,7 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
     rows.Add(cells);
   }
   // A recorded page is kept before the list shows it.
-  if (recorder) return record.Hand(*recorder, state, form, answer, answerUtf8);
+  if (recorder) return record.Hand(*recorder, state, form, std::move(recorded));
   if (rows.empty()) return;
 
   const int count = static_cast<int>(rows.size());

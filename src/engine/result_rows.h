@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/page_record.h"
 #include "json/json_document.h"
 #include "state/main_form.h"
 #include "state/shared_state.h"
@@ -59,10 +60,10 @@ PageOutcome OutcomeOfKind(state::AnswerKind kind);
 // state.resultsMutex for the whole answer. Returns what the answer was worth.
 PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& state,
                              state::MainForm& form);
-// The same for an answer already parsed (its page count included); the caller classifies it.
-// A run's recorder also gets the answer's text as it came (`answerUtf8`).
+// The same for an answer already parsed (its page count included); the caller classifies it
+// and hands it over for a run's recorder.
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
-                      state::MainForm& form, std::string_view answerUtf8 = {});
+                      state::MainForm& form, RecordedAnswer recorded = {});
 
 // Status part 1: "共采集到：N件宝贝", N the list's rows.
 void ShowRowCount(state::MainForm& form);

@@ -65,7 +65,7 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
 PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state,
                        state::MainForm& form) {
   const PageAnswer page = RequestPage(settings, state);
-  AppendAnswerRows(page.answer, state, form);
+  AppendAnswerRows(page.answer, state, form, {std::move(page.answerUtf8), page.answerClass.kind});
   return OutcomeOfKind(page.answerClass.kind);
 }
 
