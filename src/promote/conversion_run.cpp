@@ -68,7 +68,6 @@ Step ConvertOne(PromotionClient& client, const Pid& pid, ConversionResult& resul
       report.end = stop.IsSet()                     ? ConversionEnd::kStopped
                    : kind == AnswerKind::kSignedOut ? ConversionEnd::kSignedOut
                                                     : ConversionEnd::kCheckRequired;
-      report.checkUrl = answer.answerClass.checkUrl;
       return Step::kEndRun;
     }
     if (answer.Answered()) {

@@ -57,7 +57,6 @@ enum class ConversionEnd { kFinished, kStopped, kSignedOut, kCheckRequired };
 struct ConversionReport {
   std::vector<ConversionResult> results;  // one per item, in order
   ConversionEnd end = ConversionEnd::kFinished;
-  std::string checkUrl;  // kCheckRequired: where a person passes the check
   std::size_t Count(ConversionOutcome outcome) const;
 };
 

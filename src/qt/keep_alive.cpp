@@ -31,8 +31,7 @@ void KeepAlive::SetPeriod(std::chrono::milliseconds period) {
 }
 
 bool KeepAlive::RunGoing() const {
-  const state::RunState runState = state_.LastRunReport().runState;
-  return runState == state::RunState::Running || runState == state::RunState::Paused;
+  return state_.LastRunReport().Going();
 }
 
 bool KeepAlive::Ping() {

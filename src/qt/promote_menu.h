@@ -58,7 +58,6 @@ class PromoteMenu : public QObject {
   const std::optional<promote::Pid>& ChosenPid() const { return pid_; }
   void SetChosenPid(promote::Pid pid);
   const std::string& TemplateUtf8() const { return templateUtf8_; }
-  void SetTemplateUtf8(std::string text) { templateUtf8_ = std::move(text); }
   bool Converting() const { return worker_.joinable() && !finished_; }
   // Where a conversion waits for a person; set once both windows exist.
   void SetPauseWindow(RunPauseWindow* window);

@@ -38,8 +38,7 @@ bool RunPauseWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool RunPauseWindow::RunGoing() const {
-  const state::RunState runState = state_.LastRunReport().runState;
-  return runState == state::RunState::Running || runState == state::RunState::Paused;
+  return state_.LastRunReport().Going();
 }
 
 void RunPauseWindow::Follow() {

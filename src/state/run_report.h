@@ -23,6 +23,8 @@ enum class RunState {
 
 struct RunReport {
   RunState runState = RunState::NotStarted;
+  // Running, or paused for a person: not yet ended.
+  bool Going() const { return runState == RunState::Running || runState == RunState::Paused; }
 
   // The keyword being collected: its 1-based place among the keywords of the box (0 before the
   // first) and its text as in the box (CP936).

@@ -116,9 +116,8 @@ RunStore::RunStore(const fs::path& file, StoreLimits limits) : file_(file), limi
   statements_ = std::make_unique<Statements>(*db_);
 }
 
-RunStore::~RunStore() {
-  statements_.reset();
-}
+// The statements (declared after the connection) are finalised before it closes.
+RunStore::~RunStore() = default;
 
 long long RunStore::BeginRun(const engine::FormValues& values, bool newOnly) {
   std::lock_guard lock(mutex_);

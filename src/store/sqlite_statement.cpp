@@ -34,12 +34,6 @@ SqliteStatement& SqliteStatement::BindText(int index, std::string_view text) {
   return *this;
 }
 
-SqliteStatement& SqliteStatement::BindNull(int index) {
-  const int code = sqlite3_bind_null(statement_, index);
-  if (code != SQLITE_OK) connection_.Fail(code, "");
-  return *this;
-}
-
 bool SqliteStatement::Step() {
   const int code = sqlite3_step(statement_);
   if (code == SQLITE_ROW) return true;
@@ -68,10 +62,6 @@ std::string SqliteStatement::Bytes(int column) const {
   const int size = sqlite3_column_bytes(statement_, column);
   return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
               : std::string();
-}
-
-bool SqliteStatement::IsNull(int column) const {
-  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 }  // namespace corvane::store

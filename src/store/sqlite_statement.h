@@ -23,7 +23,6 @@ class SqliteStatement {
   SqliteStatement& Bind(int index, std::string_view bytes);  // stored as a blob
   // Stored as text, for values that SQL compares with text literals (names, outcomes).
   SqliteStatement& BindText(int index, std::string_view text);
-  SqliteStatement& BindNull(int index);
 
   // True while a row is there to read; false once the statement is done.
   bool Step();
@@ -34,7 +33,6 @@ class SqliteStatement {
 
   long long Integer(int column) const;
   std::string Bytes(int column) const;
-  bool IsNull(int column) const;
 
  private:
   SqliteConnection& connection_;

@@ -53,8 +53,6 @@ class StoreRecorder : public state::RunRecorder {
 
   // The failure that ended the store's use, if any (UTF-8).
   std::optional<std::string> Problem() const;
-  // The store's id of the current (or last) run; 0 before one was begun.
-  long long RunId() const { return run_; }
 
  private:
   // Runs `step` on the store unless it has failed; a failure ends its use.
