@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/result_rows.h"
+
 namespace corvane::promote {
 
 namespace {
@@ -18,22 +20,19 @@ void FillPromotionCells(state::SharedState& state, state::MainForm& form, const 
                                                    &links.couponLink, &links.couponTaoToken};
   ui::ReportList& list = form.超级列表框_采集宝贝;
   std::lock_guard lock(state.resultsMutex);
-  const std::vector<std::string> ids = list.ColumnTexts(state::kColumnItemId);
-  bool changed = false;
-  for (int row = 0; row < static_cast<int>(ids.size()); ++row) {
+  // The rows are found through the item id's mirror, and the cells changed in the list and in
+  // the mirrors alike: no column of the list is copied for one item.
+  state::ResultColumns& columns = state.resultColumns;
+  if (static_cast<int>(columns[0].size()) != list.RowCount()) {
+    engine::SnapshotResultColumns(columns, list);
+  }
+  const state::TextColumn& ids = columns[state::MirrorOf(state::kColumnItemId)];
+  for (std::size_t row = 0; row < ids.size(); ++row) {
     if (ids[row] != itemId) continue;
     for (std::size_t c = 0; c < kPromotionColumns.size(); ++c) {
-      list.SetCell(row, kPromotionColumns[c], *texts[c]);
+      list.SetCell(static_cast<int>(row), kPromotionColumns[c], *texts[c]);
+      columns[state::MirrorOf(kPromotionColumns[c])].replace(row, *texts[c]);
     }
-    changed = true;
-  }
-  if (!changed) return;
-  // The mirrors are packed arrays that only grow at their end: the four columns are copied
-  // again from the list, the others stay as they are.
-  for (const int column : kPromotionColumns) {
-    state::TextColumn& mirror = state.resultColumns[state::MirrorOf(column)];
-    mirror.clear();
-    for (const std::string& cell : list.ColumnTexts(column)) mirror.push_back(cell);
   }
 }
 

@@ -40,6 +40,13 @@ class TextColumn {
     bytes_.clear();
     ends_.clear();
   }
+  // Text `i` becomes `text`; the texts after it move (one pass over their bytes).
+  void replace(std::size_t i, std::string_view text) {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    const std::size_t length = ends_[i] - begin;
+    bytes_.replace(begin, length, text);
+    for (std::size_t j = i; j < ends_.size(); ++j) ends_[j] = ends_[j] - length + text.size();
+  }
   // Room for `count` texts of `bytes` bytes in all.
   void reserve(std::size_t count, std::size_t bytes = 0) {
     ends_.reserve(count);

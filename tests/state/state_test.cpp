@@ -55,7 +55,8 @@ TEST(SeenItemSet, AddsOnceAndListsInOrder) {
   EXPECT_EQ(seen.Size(), 0u);
 }
 
-// Packed texts read back exactly, empty and binary ones included, until cleared.
+// Packed texts read back exactly, empty and binary ones included, also once replaced, until
+// cleared.
 TEST(TextColumn, KeepsEveryTextExactly) {
   TextColumn column{"", "a", std::string_view("\0b", 2), "连衣裙"};
   column.push_back("");
@@ -64,6 +65,12 @@ TEST(TextColumn, KeepsEveryTextExactly) {
   EXPECT_EQ(column.at(3), "连衣裙");
   EXPECT_EQ(column.back(), "");
   EXPECT_THROW(column.at(5), std::out_of_range);
+  // A text replaced by a longer, a shorter and an empty one: the others read as before.
+  column.replace(0, "first");
+  column.replace(3, "裙");
+  column.replace(1, "");
+  EXPECT_EQ(column.Texts(),
+            (std::vector<std::string>{"first", "", std::string("\0b", 2), "裙", ""}));
   column.clear();
   EXPECT_TRUE(column.empty());
   column.push_back("x");
