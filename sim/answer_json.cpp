@@ -203,24 +203,20 @@ std::string CheckAnswerJson(std::string_view url) {
   return out + "}";
 }
 
-namespace {
-
-std::string ContextEnvelope(std::string_view data) {
+std::string OkEnvelope(std::string_view data) {
   std::string out = "{\"data\":";
   out += data;
   return out + ",\"info\":{\"message\":null,\"ok\":true},\"ok\":true,\"invalidKey\":null}";
 }
 
-}  // namespace
-
 std::string SignedInContextJson(std::uint64_t memberId, std::string_view nickUtf8) {
   std::string data = "{\"memberid\":" + std::to_string(memberId) + ",\"mmNick\":";
   AppendJsonString(data, nickUtf8);
-  return ContextEnvelope(data + ",\"noLogin\":false}");
+  return OkEnvelope(data + ",\"noLogin\":false}");
 }
 
 std::string SignedOutContextJson() {
-  return ContextEnvelope("{\"noLogin\":true}");
+  return OkEnvelope("{\"noLogin\":true}");
 }
 
 }  // namespace corvane::sim

@@ -42,6 +42,9 @@ std::string NotLoginAnswerJson(const PageInfo& info, std::string_view searchUrl)
 // `url` is the page on which a person passes it.
 std::string CheckAnswerJson(std::string_view url);
 
+// The envelope of a service's answer that went well: {"data":DATA,"info":{...},"ok":true,...}.
+std::string OkEnvelope(std::string_view data);
+
 // The answers of the keep-alive call: who is signed in, or that nobody is (data.noLogin).
 std::string SignedInContextJson(std::uint64_t memberId, std::string_view nickUtf8);
 std::string SignedOutContextJson();

@@ -19,15 +19,6 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
   return hash ^ (hash >> 31);
 }
 
-// A decimal id as the query sends it; nothing for anything else.
-std::optional<std::uint64_t> IdOf(std::string_view text) {
-  std::uint64_t id = 0;
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (error != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
-  return id;
-}
-
 // Letters and digits as the platform's short codes use them.
 std::string Code(std::uint64_t seed, std::size_t length) {
   static constexpr std::string_view kAlphabet =
@@ -40,12 +31,6 @@ std::string Code(std::uint64_t seed, std::size_t length) {
   return code;
 }
 
-std::string Envelope(std::string_view data) {
-  std::string out = "{\"data\":";
-  out += data;
-  return out + ",\"info\":{\"message\":null,\"ok\":true},\"ok\":true,\"invalidKey\":null}";
-}
-
 void AppendField(std::string& out, std::string_view name, std::string_view utf8) {
   if (out.back() != '{') out += ',';
   AppendJsonString(out, name);
@@ -54,6 +39,19 @@ void AppendField(std::string& out, std::string_view name, std::string_view utf8)
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> IdOf(std::string_view text) {
+  std::uint64_t id = 0;
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
+  return id;
+}
+
+std::string PidText(const PublisherAccount& account, std::uint64_t adZoneId) {
+  return "mm_" + std::to_string(account.memberId) + "_" + std::to_string(account.siteId) + "_" +
+         std::to_string(adZoneId);
+}
 
 PublisherAccount AdZoneBook::Account(std::uint64_t memberId) const {
   PublisherAccount account;
@@ -101,12 +99,12 @@ std::string AdZoneListJson(const PublisherAccount& account) {
     data += '}';
   }
   data += "]}]}";
-  return Envelope(data);
+  return OkEnvelope(data);
 }
 
 std::string AdZoneCreatedJson(std::uint64_t siteId, std::uint64_t adZoneId) {
-  return Envelope("{\"siteId\":" + std::to_string(siteId) +
-                  ",\"adzoneId\":" + std::to_string(adZoneId) + "}");
+  return OkEnvelope("{\"siteId\":" + std::to_string(siteId) +
+                    ",\"adzoneId\":" + std::to_string(adZoneId) + "}");
 }
 
 std::string RefusalJson(std::string_view messageUtf8) {
@@ -129,10 +127,9 @@ std::string AuctionCodeJson(const PublisherAccount& account, std::string_view si
                                             [&](const AdZone& z) { return zone == z.id; });
   if (!ours) return RefusalJson("推广位不存在");
   const std::optional<std::uint64_t> id = IdOf(auctionId);
-  if (!id || !IsPromotable(*id)) return Envelope("{\"type\":\"auction\"}");
+  if (!id || !IsPromotable(*id)) return OkEnvelope("{\"type\":\"auction\"}");
 
-  const std::string pid = "mm_" + std::to_string(account.memberId) + "_" + std::to_string(*site) +
-                          "_" + std::to_string(*zone);
+  const std::string pid = PidText(account, *zone);
   const std::uint64_t seed = Mix(Mix(*id, *zone), account.memberId);
   std::string data = "{";
   AppendField(data, "taoToken", "￥" + Code(seed, 11) + "￥");
@@ -154,7 +151,7 @@ std::string AuctionCodeJson(const PublisherAccount& account, std::string_view si
   AppendField(data, "type", "auction");
   AppendField(data, "shortLinkUrl", "https://s.click.sandbox.localhost/" + Code(seed ^ 7, 7));
   data += '}';
-  return Envelope(data);
+  return OkEnvelope(data);
 }
 
 }  // namespace corvane::sim

@@ -56,6 +56,11 @@ class AdZoneBook {
   std::map<std::uint64_t, std::vector<AdZone>> created_;
 };
 
+// A decimal id as a query sends it (1 to 19 digits, not 0); nothing for anything else.
+std::optional<std::uint64_t> IdOf(std::string_view text);
+// The PID of the account's ad zone `adZoneId`: "mm_<member>_<site>_<adzone>".
+std::string PidText(const PublisherAccount& account, std::uint64_t adZoneId);
+
 // The answers (UTF-8 JSON text).
 std::string AdZoneListJson(const PublisherAccount& account);
 std::string AdZoneCreatedJson(std::uint64_t siteId, std::uint64_t adZoneId);

@@ -413,10 +413,7 @@ void SandboxServer::Impl::AuctionCode(const httplib::Request& request,
   Promotion(request, response, [&](std::uint64_t memberId) {
     const std::string auctionId = request.get_param_value("auctionid");
     std::optional<Item> item;
-    if (!auctionId.empty() && auctionId.size() <= 19 &&
-        auctionId.find_first_not_of("0123456789") == std::string::npos) {
-      item = catalogue.FindItem(std::stoull(auctionId));
-    }
+    if (const std::optional<std::uint64_t> id = IdOf(auctionId)) item = catalogue.FindItem(*id);
     return AuctionCodeJson(adZones.Account(memberId), request.get_param_value("siteid"),
                            request.get_param_value("adzoneid"), auctionId, item ? &*item : nullptr);
   });
@@ -502,8 +499,7 @@ void SandboxServer::Impl::Callback(const httplib::Request& request, httplib::Res
 void SandboxServer::Impl::SessionHandout(const httplib::Request&, httplib::Response& response) {
   // Opened as a sign-in opens one, so that a loop of requests makes room for itself by
   // evicting the oldest of them instead of exhausting memory.
-  const std::shared_ptr<sim::Session> session =
-      sessions.RedeemTicket(sessions.IssueTicket("sandbox"));
+  const std::shared_ptr<sim::Session> session = sessions.CreateEvictableSession("sandbox");
   response.set_header("Cache-Control", "no-store");
   response.set_content(SessionCookieText(*session) + "\n", "text/plain; charset=utf-8");
 }
@@ -630,8 +626,7 @@ std::vector<std::string> SandboxServer::AdZonePids(std::string_view userName) co
   const PublisherAccount account = impl_->adZones.Account(MemberIdOf(userName));
   std::vector<std::string> pids;
   for (const AdZone& zone : account.adZones) {
-    pids.push_back("mm_" + std::to_string(account.memberId) + "_" + std::to_string(account.siteId) +
-                   "_" + std::to_string(zone.id));
+    pids.push_back(PidText(account, zone.id));
   }
   return pids;
 }

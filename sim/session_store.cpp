@@ -46,6 +46,10 @@ std::shared_ptr<Session> SessionStore::CreateSession(std::string userName) {
   return Open(std::move(userName), false);
 }
 
+std::shared_ptr<Session> SessionStore::CreateEvictableSession(std::string userName) {
+  return Open(std::move(userName), true);
+}
+
 std::shared_ptr<Session> SessionStore::Open(std::string userName, bool evictable) {
   auto session = std::make_shared<Session>();
   session->userName = std::move(userName);

@@ -48,6 +48,8 @@ class SessionStore {
   // A session handed out by the program itself (a session file, a test): never evicted to
   // make room for the sessions that sign-ins open, however many of those there are.
   std::shared_ptr<Session> CreateSession(std::string userName);
+  // A session opened as a sign-in opens one: the oldest of these make room for new ones.
+  std::shared_ptr<Session> CreateEvictableSession(std::string userName);
   std::shared_ptr<Session> Find(std::string_view id) const;
 
   // The x5secdata of a check page for `session`.
