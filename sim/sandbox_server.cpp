@@ -196,6 +196,13 @@ struct SandboxServer::Impl {
   // The session of the request's cookie2 while it is still signed in.
   std::shared_ptr<sim::Session> SignedInSession(const httplib::Request& request,
                                                 const Faults& current) const;
+  // How the search and the promotion services let a request in: its session, signed in and
+  // named by its _tb_token_ (none: signed out), and the check it must pass first, if any.
+  struct Admission {
+    std::shared_ptr<sim::Session> session;
+    std::string checkUrl;
+  };
+  Admission Admit(const httplib::Request& request, const Faults& current);
   std::chrono::steady_clock::time_point Now() const {
     return options.clock ? options.clock() : std::chrono::steady_clock::now();
   }
@@ -313,21 +320,17 @@ std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Re
       "/items/search.json?q=" + text::PercentEncode(items->keyword, [](unsigned char c) {
         return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
       });
-  const std::shared_ptr<sim::Session> session = SessionOf(request);
-  const std::string token = request.get_param_value("_tb_token_");
-  if (!session || token.empty() || token != session->token ||
-      !StillSignedIn(*session, current.sessionLifetimeSeconds, Now())) {
+  const Admission admitted = Admit(request, current);
+  if (!admitted.session) {
     PageInfo info;
     info.page = query.page;
     info.perPageSize = query.perPageSize;
     return std::make_shared<const std::string>(NotLoginAnswerJson(info, searchUrl));
   }
-  const std::string x5sec = web::CookieValue(CookieHeader(request), "x5sec").value_or("");
-  if (NeedsCheck(*session, current.checkEvery, x5sec)) {
-    const std::string url =
-        PublisherOrigin(request) + "/punish?x5secdata=" + sessions.OpenCheck(session);
-    return std::make_shared<const std::string>(CheckAnswerJson(url));
+  if (!admitted.checkUrl.empty()) {
+    return std::make_shared<const std::string>(CheckAnswerJson(admitted.checkUrl));
   }
+  const std::shared_ptr<sim::Session>& session = admitted.session;
   PageSlice page = SelectPage(*items, query);
   PadToHugeBody(hits, *items, page);
   auto body = std::make_shared<const std::string>(
@@ -345,6 +348,21 @@ std::shared_ptr<const std::string> SandboxServer::Impl::Answer(const httplib::Re
                                           "HttpOnly");
   }
   return body;
+}
+
+SandboxServer::Impl::Admission SandboxServer::Impl::Admit(const httplib::Request& request,
+                                                          const Faults& current) {
+  std::shared_ptr<sim::Session> session = SessionOf(request);
+  const std::string token = request.get_param_value("_tb_token_");
+  if (!session || token.empty() || token != session->token ||
+      !StillSignedIn(*session, current.sessionLifetimeSeconds, Now())) {
+    return {};
+  }
+  const std::string x5sec = web::CookieValue(CookieHeader(request), "x5sec").value_or("");
+  if (!NeedsCheck(*session, current.checkEvery, x5sec)) return {std::move(session), {}};
+  std::string checkUrl =
+      PublisherOrigin(request) + "/punish?x5secdata=" + sessions.OpenCheck(session);
+  return {std::move(session), std::move(checkUrl)};
 }
 
 std::shared_ptr<sim::Session> SandboxServer::Impl::SignedInSession(const httplib::Request& request,
@@ -375,19 +393,10 @@ void SandboxServer::Impl::Promotion(
   const StoppableWait wait = [this](int milliseconds) { return Wait(milliseconds); };
   if (SettledByEarlyFault(hits, request, response, wait)) return;
   if (AnsweredBusy(current, number, response)) return;
-  const std::shared_ptr<sim::Session> session = SessionOf(request);
-  const std::string token = request.get_param_value("_tb_token_");
-  std::string body;
-  if (!session || token.empty() || token != session->token ||
-      !StillSignedIn(*session, current.sessionLifetimeSeconds, Now())) {
-    body = RefusalJson("nologin");
-  } else if (NeedsCheck(*session, current.checkEvery,
-                        web::CookieValue(CookieHeader(request), "x5sec").value_or(""))) {
-    body = CheckAnswerJson(PublisherOrigin(request) +
-                           "/punish?x5secdata=" + sessions.OpenCheck(session));
-  } else {
-    body = answer(MemberIdOf(*session));
-  }
+  const Admission admitted = Admit(request, current);
+  const std::string body = !admitted.session            ? RefusalJson("nologin")
+                           : !admitted.checkUrl.empty() ? CheckAnswerJson(admitted.checkUrl)
+                                                        : answer(MemberIdOf(*admitted.session));
   Deliver(hits, std::make_shared<const std::string>(std::move(body)), response, wait);
 }
 
