@@ -25,30 +25,18 @@ void PageRecord::Kept(std::string itemKey, int itemIndex, std::string joinedCell
 
 namespace {
 
-// Appends the kept rows to the list and its mirrors, numbered on from the list's count of the
-// moment (a keyword filter may have removed rows since they were made).
+// Appends the kept rows to the list and its mirrors.
 void ShowRows(const std::vector<state::KeptRow>& kept, state::SharedState& state,
               state::MainForm& form) {
   if (kept.empty()) return;
-  ui::ReportList& list = form.超级列表框_采集宝贝;
   std::lock_guard lock(state.resultsMutex);
-  state::ResultColumns& columns = state.resultColumns;
-  const int firstNumber = list.RowCount() + 1;
-  if (static_cast<int>(columns[0].size()) != firstNumber - 1) SnapshotResultColumns(columns, list);
-  ui::ReportList::RowBatch rows = list.NewRowBatch();
+  NumberedRows rows(state, form.超级列表框_采集宝贝);
   ResultRow cells;
   for (const state::KeptRow& row : kept) {
     state::SplitCells(row.cells, cells);
-    cells[state::kColumnSequence] =
-        text::NumberText(firstNumber + static_cast<long long>(rows.size()));
-    for (int m = 0; m < state::kResultColumnCount; ++m) {
-      columns[m].push_back(cells[state::kMirroredColumns[m]]);
-    }
     rows.Add(cells);
   }
-  const int count = static_cast<int>(rows.size());
-  const int first = list.AppendRows(std::move(rows));
-  list.EnsureVisible(first + count - 1);
+  rows.Append();
 }
 
 }  // namespace

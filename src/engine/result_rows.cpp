@@ -123,6 +123,40 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
   return outcome;
 }
 
+NumberedRows::NumberedRows(state::SharedState& state, ui::ReportList& list)
+    : columns_(state.resultColumns),
+      list_(list),
+      firstNumber_(list.RowCount() + 1),
+      rows_(list.NewRowBatch()) {
+  if (static_cast<int>(columns_[0].size()) != firstNumber_ - 1) {
+    SnapshotResultColumns(columns_, list);
+  }
+}
+
+void NumberedRows::Add(ResultRow& cells) {
+  cells[state::kColumnSequence] =
+      text::NumberText(firstNumber_ + static_cast<long long>(rows_.size()));
+  for (int m = 0; m < state::kResultColumnCount; ++m) {
+    columns_[m].push_back(cells[state::kMirroredColumns[m]]);
+  }
+  rows_.Add(cells);
+}
+
+void NumberedRows::Append() {
+  if (rows_.empty()) return;
+  const int count = static_cast<int>(rows_.size());
+  const int first = list_.AppendRows(std::move(rows_));
+  // Rows are only appended under the results lock, so the rows start where the count said;
+  // should anything else have appended meanwhile, the numbers are put right.
+  if (first + 1 != firstNumber_) {
+    for (int r = first; r < first + count; ++r) {
+      list_.SetCell(r, state::kColumnSequence, text::NumberText(r + 1));
+    }
+    SnapshotResultColumns(columns_, list_);
+  }
+  list_.EnsureVisible(first + count - 1);
+}
+
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
                       state::MainForm& form, RecordedAnswer recorded) {
   const json::JsonDocument data = answer.GetObject("data");
@@ -133,11 +167,6 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
   ui::ReportList& list = form.超级列表框_采集宝贝;
   std::lock_guard lock(state.resultsMutex);
   state.totalPagesText = std::move(totalPages);
-  state::ResultColumns& columns = state.resultColumns;
-  // Rows are appended to the mirrors as they are added to the list; should anything have
-  // changed the list behind our back, the mirrors are first rebuilt from it.
-  const int firstNumber = list.RowCount() + 1;
-  if (static_cast<int>(columns[0].size()) != firstNumber - 1) SnapshotResultColumns(columns, list);
 
   // The filter text is read for every item, so an edit during a run takes effect at once; it
   // is split again only when it changed.
@@ -145,7 +174,9 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
   std::optional<FilterKeywords> filter;
   state::RunRecorder* const recorder = state.runRecorder.get();
   PageRecord record;
-  ui::ReportList::RowBatch rows = list.NewRowBatch();
+  // Without a recorder the rows go straight into the list.
+  std::optional<NumberedRows> rows;
+  if (!recorder) rows.emplace(state, list);
   ResultRow cells(state::kResultListColumnCount);
   for (const int i : ItemPositions(pageList, itemCount)) {
     const json::JsonDocument item = pageList.GetArrayItem(i);
@@ -173,28 +204,11 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
       record.Kept(std::move(itemKey), i, state::JoinCells(cells));
       continue;
     }
-    cells[state::kColumnSequence] =
-        text::NumberText(firstNumber + static_cast<long long>(rows.size()));
-    for (int m = 0; m < state::kResultColumnCount; ++m) {
-      columns[m].push_back(cells[state::kMirroredColumns[m]]);
-    }
-    rows.Add(cells);
+    rows->Add(cells);
   }
   // A recorded page is kept before the list shows it.
   if (recorder) return record.Hand(*recorder, state, form, std::move(recorded));
-  if (rows.empty()) return;
-
-  const int count = static_cast<int>(rows.size());
-  const int first = list.AppendRows(std::move(rows));
-  // Rows are only appended under the results lock, so the page's rows start where the count
-  // said; should anything else have appended meanwhile, the numbers are put right.
-  if (first + 1 != firstNumber) {
-    for (int r = first; r < first + count; ++r) {
-      list.SetCell(r, state::kColumnSequence, text::NumberText(r + 1));
-    }
-    SnapshotResultColumns(columns, list);
-  }
-  list.EnsureVisible(first + count - 1);
+  rows->Append();
 }
 
 void ShowRowCount(state::MainForm& form) {

@@ -65,6 +65,26 @@ PageOutcome AppendResultRows(std::string_view answerText, state::SharedState& st
 void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& state,
                       state::MainForm& form, RecordedAnswer recorded = {});
 
+// Rows appended to the result list and its mirrors in one batch, numbered on from the list's
+// count (a keyword filter may have removed rows since they were made); the mirrors are first
+// rebuilt should anything have changed the list behind their back. The caller holds
+// state.resultsMutex from construction to Append.
+class NumberedRows {
+ public:
+  NumberedRows(state::SharedState& state, ui::ReportList& list);
+  bool empty() const { return rows_.empty(); }
+  // Sets the row's number (its sequence cell), adds it to the mirrors and to the batch.
+  void Add(ResultRow& cells);
+  // Appends the batch as one change of the list and brings its last row into view.
+  void Append();
+
+ private:
+  state::ResultColumns& columns_;
+  ui::ReportList& list_;
+  int firstNumber_;
+  ui::ReportList::RowBatch rows_;
+};
+
 // Status part 1: "共采集到：N件宝贝", N the list's rows.
 void ShowRowCount(state::MainForm& form);
 

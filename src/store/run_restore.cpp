@@ -1,5 +1,6 @@
 #include "store/run_restore.h"
 
+#include "engine/result_rows.h"
 #include "engine/run_form_values.h"
 #include "store/store_recorder.h"
 #include "text/cp936.h"
@@ -13,25 +14,17 @@ engine::ResumePoint RestoreRun(const StoredRun& run, state::SharedState& state,
   std::lock_guard lock(state.resultsMutex);
   state.seenItems.Clear();
   list.DeleteAllRows();
-  state::ResultColumns& columns = state.resultColumns;
-  for (auto& column : columns) column.clear();
-  ui::ReportList::RowBatch batch = list.NewRowBatch();
+  for (auto& column : state.resultColumns) column.clear();
+  engine::NumberedRows rows(state, list);
   ui::ReportList::Row cells;
-  long long number = 0;
   for (const ui::ReportList::Row& stored : run.rows) {
     cells = stored;
     cells.resize(state::kResultListColumnCount);
-    cells[state::kColumnSequence] = text::NumberText(++number);
     state.seenItems.Add(cells[state::kColumnTitle]);
-    for (int m = 0; m < state::kResultColumnCount; ++m) {
-      columns[m].push_back(cells[state::kMirroredColumns[m]]);
-    }
-    batch.Add(cells);
+    rows.Add(cells);
   }
   for (const std::string& title : run.droppedTitles) state.seenItems.Add(title);
-  const int count = static_cast<int>(batch.size());
-  list.AppendRows(std::move(batch));
-  if (count > 0) list.EnsureVisible(count - 1);
+  rows.Append();
   return run.resumeAt;
 }
 
