@@ -49,9 +49,7 @@ PromotionEnd PromoteCollectedRows(const CollectorOptions& options, const std::st
     std::lock_guard lock(pauseMutex);
     pause.paused = false;
     ++pause.pauses;
-    if (!session) return std::optional<promote::PromotionSession>();
-    return std::optional<promote::PromotionSession>(
-        {std::move(session->cookies), std::move(session->token)});
+    return session;
   };
   // The conversion runs beside this thread, which keeps watching for Ctrl-C and the cookie file;
   // the stop signal of the state also cuts a transfer in flight.

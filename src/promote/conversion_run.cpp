@@ -59,7 +59,7 @@ Step ConvertOne(PromotionClient& client, const Pid& pid, ConversionResult& resul
     const AnswerKind kind = answer.answerClass.kind;
     if (kind == AnswerKind::kSignedOut || kind == AnswerKind::kCheckRequired) {
       // A person must act; the item is asked again once they did, without counting a try.
-      std::optional<PromotionSession> renewed;
+      std::optional<state::Session> renewed;
       if (options.awaitPerson) renewed = options.awaitPerson(kind, answer.answerClass.checkUrl);
       if (renewed && !stop.IsSet()) {
         client.SetSession(std::move(*renewed));

@@ -63,8 +63,8 @@ struct ConversionReport {
 // What the run does when the platform wants a person: `kind` is kSignedOut or kCheckRequired,
 // `checkUrl` the check's page. A session means the person dealt with it: the item is asked
 // again with it. Nothing ends the run.
-using AwaitPerson = std::function<std::optional<PromotionSession>(state::AnswerKind kind,
-                                                                  const std::string& checkUrl)>;
+using AwaitPerson = std::function<std::optional<state::Session>(state::AnswerKind kind,
+                                                                const std::string& checkUrl)>;
 
 struct ConversionRunOptions {
   state::RunSettings settings;

@@ -10,16 +10,10 @@
 
 #include "engine/answer_class.h"
 #include "json/json_document.h"
+#include "state/run_pause.h"
 #include "web/web_client.h"
 
 namespace corvane::promote {
-
-// The session the services are asked with: its cookie text (rewritten by the answers' cookies)
-// and its _tb_token_.
-struct PromotionSession {
-  std::string cookies;
-  std::string token;
-};
 
 struct ServiceAnswer {
   web::RequestReport request;
@@ -32,17 +26,16 @@ struct ServiceAnswer {
 class PromotionClient {
  public:
   // `client` must outlive this object.
-  PromotionClient(const web::WebClient& client, std::string publisherHost,
-                  PromotionSession session);
+  PromotionClient(const web::WebClient& client, std::string publisherHost, state::Session session);
 
   // GET http://<host><path>?<query>&t=...&_tb_token_=...&pvid= ; `query` is sent as given.
   ServiceAnswer Get(std::string_view path, std::string_view query);
   // POST of the form `fields` (already encoded) with t, _tb_token_ and pvid after them.
   ServiceAnswer Post(std::string_view path, std::string_view fields);
 
-  const PromotionSession& Session() const { return session_; }
+  const state::Session& Session() const { return session_; }
   // A session renewed by a person (signed in again, a check passed).
-  void SetSession(PromotionSession session) { session_ = std::move(session); }
+  void SetSession(state::Session session) { session_ = std::move(session); }
   const std::string& PublisherHost() const { return publisherHost_; }
 
  private:
@@ -51,7 +44,7 @@ class PromotionClient {
 
   const web::WebClient& client_;
   const std::string publisherHost_;
-  PromotionSession session_;
+  state::Session session_;
 };
 
 }  // namespace corvane::promote

@@ -153,7 +153,7 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
   const std::vector<std::string> ids = promote::ItemIdsOfRows(state_, form_, rows);
   client_ = std::make_unique<promote::PromotionClient>(
       webClient_, state_.configuration.publisherHost,
-      promote::PromotionSession{state_.sessionCookies, state_.sessionToken});
+      state::Session{state_.sessionCookies, state_.sessionToken});
   promote::ConversionRunOptions options;
   options.settings = state_.CurrentRunSettings();
   const std::size_t total = ids.size();
@@ -186,8 +186,8 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
   UpdateActions();
 }
 
-std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerKind cause,
-                                                                  const std::string& checkUrl) {
+std::optional<state::Session> PromoteMenu::AwaitPerson(state::AnswerKind cause,
+                                                       const std::string& checkUrl) {
   // A collection started meanwhile owns the pause and the program's session: the conversion
   // ends here, naming the cause. One started while it waits stops it (UpdateActions): parked
   // is set before the look at the button, so no start falls between the two unseen.
@@ -217,7 +217,7 @@ std::optional<promote::PromotionSession> PromoteMenu::AwaitPerson(state::AnswerK
   if (!session) return std::nullopt;
   sessionRenewed_ = true;
   form_.状态条1.SetStatusText(state::kStatusTask, progress);
-  return promote::PromotionSession{std::move(session->cookies), std::move(session->token)};
+  return session;
 }
 
 void PromoteMenu::Finish() {

@@ -78,8 +78,7 @@ class PromoteMenu : public QObject {
   void Finish();
   // The conversion's thread, when the platform wants a person: parks it until the person
   // confirmed (the renewed session) or the conversion was stopped (nothing).
-  std::optional<promote::PromotionSession> AwaitPerson(state::AnswerKind cause,
-                                                       const std::string& checkUrl);
+  std::optional<state::Session> AwaitPerson(state::AnswerKind cause, const std::string& checkUrl);
   void UpdateActions();
   // The list row of the view's selected row; -1 without one.
   int SelectedListRow() const;

@@ -51,7 +51,7 @@ class ScriptedConversionTest : public ::testing::Test {
     });
     web_ = std::make_unique<web::WebClient>(transport_);
     client_ = std::make_unique<PromotionClient>(
-        *web_, "pub.example.com", PromotionSession{"cookie2=c2; _tb_token_=tok", "tok"});
+        *web_, "pub.example.com", state::Session{"cookie2=c2; _tb_token_=tok", "tok"});
   }
   ConversionReport Convert(const std::vector<std::string>& ids, ConversionRunOptions options = {}) {
     options.settings.retryWait = std::chrono::milliseconds(1);
@@ -75,7 +75,7 @@ TEST(PromotionClientPost, TheAnswerIsJudgedWithItsStatus) {
   });
   const web::WebClient web(transport);
   PromotionClient client(web, "pub.example.com",
-                         PromotionSession{"cookie2=c2; _tb_token_=tok", "tok"});
+                         state::Session{"cookie2=c2; _tb_token_=tok", "tok"});
   const AdZoneResult result =
       CreateAdZone(client, PromotionSite{"111", "222", "site", "7", {}}, "new");
   EXPECT_EQ(result.service.request.status, 429);
@@ -170,7 +170,7 @@ TEST_F(ScriptedConversionTest, ASignedOutSessionEndsTheRunUnlessAPersonSignsInAg
   std::vector<state::AnswerKind> asked;
   options.awaitPerson = [&](state::AnswerKind kind, const std::string&) {
     asked.push_back(kind);
-    return std::optional<PromotionSession>(PromotionSession{"cookie2=new", "tok2"});
+    return std::optional<state::Session>(state::Session{"cookie2=new", "tok2"});
   };
   report = Convert({"2", "3"}, options);
   EXPECT_EQ(asked, std::vector<state::AnswerKind>{state::AnswerKind::kSignedOut});
@@ -247,12 +247,12 @@ TEST_F(SandboxConversionTest, AdZonesThenTheCollectedRowsConvertedThroughACheck)
     EXPECT_EQ(kind, state::AnswerKind::kCheckRequired);
     ++checks;
     // The person presses the check page's button; its answer sets x5sec in the session.
-    PromotionSession session = client.Session();
+    state::Session session = client.Session();
     const std::string data = url.substr(url.find("x5secdata=") + 10);
     state->webClient.HttpPost("http://" + configuration.publisherHost + "/punish",
                               "x5secdata=" + data, &session.cookies);
     EXPECT_TRUE(web::CookieValue(session.cookies, "x5sec"));
-    return std::optional<PromotionSession>(session);
+    return std::optional<state::Session>(session);
   };
   options.onResult = [&](std::size_t, const ConversionResult& result) {
     if (result.outcome == ConversionOutcome::kConverted) {
