@@ -6,7 +6,6 @@
 
 namespace corvane::filters {
 
-using text::T;
 
 bool HasCoupon(std::string_view couponAmount) {
   const std::optional<double> amount = text::ToDecimal(couponAmount);
@@ -23,13 +22,7 @@ void ApplyCouponFilter(state::SharedState& state, state::MainForm& form) {
 }
 
 void KeepRowsWithCoupon(state::SharedState& state, state::MainForm& form) {
-  ui::StatusBar& status = form.状态条1;
-  status.SetStatusText(state::kStatusTask, T("正在进行有券过滤，请稍候......"));
-  ApplyCouponFilter(state, form);
-  status.SetStatusText(state::kStatusTask, T("有券过滤完成！"));
-  status.SetStatusText(
-      state::kStatusCount,
-      T("过滤后还有：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝！"));
+  RunFilterWithStatus(form, "有券过滤", [&] { ApplyCouponFilter(state, form); });
 }
 
 }  // namespace corvane::filters

@@ -1,5 +1,6 @@
 #include "filters/kept_rows.h"
 
+#include "text/charset.h"
 #include "text/cp936.h"
 
 namespace corvane::filters {
@@ -25,6 +26,18 @@ void KeepRows(state::SharedState& state, state::MainForm& form, const KeepRow& k
   }
   form.超级列表框_采集宝贝.ReplaceAllRows(std::move(rows));
   columns = std::move(kept);
+}
+
+void RunFilterWithStatus(state::MainForm& form, const char* nameUtf8,
+                         const std::function<void()>& apply) {
+  using text::T;
+  ui::StatusBar& status = form.状态条1;
+  status.SetStatusText(state::kStatusTask, T("正在进行") + T(nameUtf8) + T("，请稍候......"));
+  apply();
+  status.SetStatusText(state::kStatusTask, T(nameUtf8) + T("完成！"));
+  status.SetStatusText(
+      state::kStatusCount,
+      T("过滤后还有：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝！"));
 }
 
 }  // namespace corvane::filters

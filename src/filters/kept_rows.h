@@ -20,4 +20,10 @@ using KeepRow = std::function<bool(const state::ResultColumns& columns, std::siz
 // mirrors. Does not touch the seen titles.
 void KeepRows(state::SharedState& state, state::MainForm& form, const KeepRow& keep);
 
+// A filter as a button runs it: "正在进行<name>，请稍候......" in status part 0 while `apply`
+// narrows the list, then "<name>完成！", and the rows left ("过滤后还有：N件宝贝！") in part 1.
+// `nameUtf8` is the filter's name, e.g. "关键词过滤".
+void RunFilterWithStatus(state::MainForm& form, const char* nameUtf8,
+                         const std::function<void()>& apply);
+
 }  // namespace corvane::filters

@@ -7,7 +7,6 @@
 
 namespace corvane::filters {
 
-using text::T;
 
 void ApplyKeywordFilter(state::SharedState& state, state::MainForm& form) {
   // The filter runs inside a click on the UI thread, the only writer of the box, so the
@@ -19,12 +18,7 @@ void ApplyKeywordFilter(state::SharedState& state, state::MainForm& form) {
 }
 
 void FilterByKeywords(state::SharedState& state, state::MainForm& form) {
-  form.状态条1.SetStatusText(state::kStatusTask, T("正在进行关键词过滤，请稍候......"));
-  ApplyKeywordFilter(state, form);
-  form.状态条1.SetStatusText(state::kStatusTask, T("关键词过滤完成！"));
-  form.状态条1.SetStatusText(
-      state::kStatusCount,
-      T("过滤后还有：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝！"));
+  RunFilterWithStatus(form, "关键词过滤", [&] { ApplyKeywordFilter(state, form); });
 }
 
 }  // namespace corvane::filters

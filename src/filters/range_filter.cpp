@@ -31,12 +31,7 @@ void FilterByRange(state::SharedState& state, state::MainForm& form, int column,
     status.SetStatusText(state::kStatusTask, T("请输入正确的数字！"));
     return;
   }
-  status.SetStatusText(state::kStatusTask, T("正在进行") + T(name) + T("，请稍候......"));
-  ApplyRangeFilter(state, form, column, *range);
-  status.SetStatusText(state::kStatusTask, T(name) + T("完成！"));
-  status.SetStatusText(
-      state::kStatusCount,
-      T("过滤后还有：") + text::NumberText(form.超级列表框_采集宝贝.RowCount()) + T("件宝贝！"));
+  RunFilterWithStatus(form, name, [&] { ApplyRangeFilter(state, form, column, *range); });
 }
 
 }  // namespace
