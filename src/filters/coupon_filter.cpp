@@ -6,7 +6,6 @@
 
 namespace corvane::filters {
 
-
 bool HasCoupon(std::string_view couponAmount) {
   const std::optional<double> amount = text::ToDecimal(couponAmount);
   return amount && *amount > 0;

@@ -7,7 +7,6 @@
 
 namespace corvane::filters {
 
-
 void ApplyKeywordFilter(state::SharedState& state, state::MainForm& form) {
   // The filter runs inside a click on the UI thread, the only writer of the box, so the
   // keyword text read once is the text of every row.

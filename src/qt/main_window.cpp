@@ -179,7 +179,7 @@ MainWindow::MainWindow(state::SharedState& state, state::MainForm& form, QWidget
   resultMenu_ = new ResultListMenu(resultView_, state_, form_);
   // 采集 gets the coupon items; 推广 follows it in the bar.
   AddCouponItems(collectMenu_->Menu(), state_, form_);
-  promoteMenu_ = new PromoteMenu(*menuBar_, state_, form_, resultView_, resultMenu_->Menu());
+  promoteMenu_ = new PromoteMenu(*menuBar_, state_, form_, *resultMenu_);
   CloseOnEscape(*this);
   InitMainWindow();
 }

@@ -1,6 +1,5 @@
 #include "qt/promote_menu.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
@@ -13,7 +12,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "export/promotion_text.h"
@@ -22,6 +20,7 @@
 #include "qt/ad_zone_dialog.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
+#include "qt/result_list_menu.h"
 #include "qt/run_pause_window.h"
 #include "text/charset.h"
 #include "text/cp936.h"
@@ -41,11 +40,11 @@ QAction* AddAction(QMenu* menu, const QString& caption) {
 }  // namespace
 
 PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainForm& form,
-                         QTableView* view, QMenu* listMenu)
+                         ResultListMenu& listMenu)
     : QObject(&bar),
       state_(state),
       form_(form),
-      view_(view),
+      listMenu_(listMenu),
       templateUtf8_(exports::DefaultPromotionTemplate()),
       webClient_(state.webClient.WithLimits(
           {&stopSignal_, std::chrono::seconds(60), state.configuration.maxAnswerBytes})) {
@@ -60,16 +59,17 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
   export_ = AddAction(menu_, QStringLiteral("导出推广文案…"));
   template_ = AddAction(menu_, QStringLiteral("推广文案模板…"));
   // In the list's menu, with the row's other actions (after 复制标题).
-  convertSelected_ = new QAction(QStringLiteral("生成推广链接"), listMenu);
+  QMenu* const rowMenu = listMenu.Menu();
+  convertSelected_ = new QAction(QStringLiteral("生成推广链接"), rowMenu);
   convertSelected_->setObjectName(convertSelected_->text());
-  copyTexts_ = new QAction(QStringLiteral("复制推广文案"), listMenu);
+  copyTexts_ = new QAction(QStringLiteral("复制推广文案"), rowMenu);
   copyTexts_->setObjectName(copyTexts_->text());
-  const QList<QAction*> listActions = listMenu->actions();
+  const QList<QAction*> listActions = rowMenu->actions();
   QAction* before = nullptr;
   for (int i = 0; i + 1 < listActions.size(); ++i) {
     if (listActions[i]->objectName() == QStringLiteral("复制标题")) before = listActions[i + 1];
   }
-  listMenu->insertActions(before, {convertSelected_, copyTexts_});
+  rowMenu->insertActions(before, {convertSelected_, copyTexts_});
 
   connect(adZone_, &QAction::triggered, this, &PromoteMenu::ChooseAdZone);
   connect(convert_, &QAction::triggered, this, &PromoteMenu::ConvertAll);
@@ -77,10 +77,10 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
   connect(export_, &QAction::triggered, this, &PromoteMenu::ExportTexts);
   connect(template_, &QAction::triggered, this, &PromoteMenu::EditTemplate);
   connect(convertSelected_, &QAction::triggered, this, [this] {
-    if (const int row = SelectedListRow(); row >= 0) ConvertRows({row});
+    if (const int row = listMenu_.SelectedRow(); row >= 0) ConvertRows({row});
   });
   connect(copyTexts_, &QAction::triggered, this, [this] {
-    const int row = SelectedListRow();
+    const int row = listMenu_.SelectedRow();
     if (row < 0) return;
     // A row not converted yet has no text: the clipboard keeps what it held.
     const std::string text =
@@ -109,17 +109,6 @@ void PromoteMenu::SetChosenPid(promote::Pid pid) {
   pid_ = std::move(pid);
   UpdateActions();
   Q_EMIT PidChosen();
-}
-
-int PromoteMenu::SelectedListRow() const {
-  const QModelIndexList selected = view_->selectionModel()->selectedRows();
-  if (selected.isEmpty()) return -1;
-  // The view may be sorted: the list row is the one it shows.
-  QModelIndex index = selected.first();
-  if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view_->model())) {
-    index = proxy->mapToSource(index);
-  }
-  return index.row();
 }
 
 void PromoteMenu::UpdateActions() {

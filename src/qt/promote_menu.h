@@ -32,19 +32,20 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QTableView;
 
 namespace corvane::qt {
 
+class ResultListMenu;
 class RunPauseWindow;
 
 class PromoteMenu : public QObject {
   Q_OBJECT
 
  public:
-  // The menu is added to `bar`; 复制推广文案 to `listMenu`, acting on `view`'s selected row.
-  PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainForm& form, QTableView* view,
-              QMenu* listMenu);
+  // The menu is added to `bar`; 生成推广链接 and 复制推广文案 to the list's menu, acting on the
+  // row it acts on.
+  PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainForm& form,
+              ResultListMenu& listMenu);
   ~PromoteMenu() override;
 
   QMenu* Menu() const { return menu_; }
@@ -80,12 +81,10 @@ class PromoteMenu : public QObject {
   // confirmed (the renewed session) or the conversion was stopped (nothing).
   std::optional<state::Session> AwaitPerson(state::AnswerKind cause, const std::string& checkUrl);
   void UpdateActions();
-  // The list row of the view's selected row; -1 without one.
-  int SelectedListRow() const;
 
   state::SharedState& state_;
   state::MainForm& form_;
-  QTableView* const view_;
+  ResultListMenu& listMenu_;
   QMenu* menu_ = nullptr;
   QAction* adZone_ = nullptr;
   QAction* convert_ = nullptr;

@@ -42,6 +42,9 @@ class ResultListMenu : public QObject {
   // The save dialog of "导出表格…".
   exports::TableExportDialog& TableDialog() { return tableDialog_; }
 
+  // The list row of the selected row, or of the current one; -1 without either.
+  int SelectedRow() const;
+
   // The URL a link cell opens: an http or https URL, or an invalid one for any other text.
   static QUrl LinkUrl(const QString& link);
 
@@ -54,8 +57,6 @@ class ResultListMenu : public QObject {
   QString Cell(int row, int column) const;
   // The list row that a cell of the view shows; -1 for none.
   int ListRow(const QModelIndex& viewIndex) const;
-  // The list row of the selected row, or of the current one; -1 without either.
-  int SelectedRow() const;
   void OpenLink(const QString& link);
 
   QTableView* const view_;
