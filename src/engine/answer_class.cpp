@@ -178,4 +178,17 @@ std::optional<std::chrono::milliseconds> RetryAfter(std::string_view headers,
   return std::nullopt;
 }
 
+AnswerClass ReadAnswer(const platform::Bytes& body, platform::TransferFailure transfer,
+                       int httpStatus, json::JsonDocument& document, std::string* utf8) {
+  const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
+  const std::string_view received(reinterpret_cast<const char*>(body.data()),
+                                  static_cast<std::size_t>(end - body.begin()));
+  // The answer is UTF-8 JSON; it is only converted, never percent-decoded: a "%" in a title
+  // or a link is the platform's own text, not an escape.
+  const std::string text = text::Utf8ToCp936(received);
+  document.Parse(text);
+  if (utf8) *utf8 = received;
+  return ClassifyAnswer(AnswerFacts{transfer, httpStatus, text, &document});
+}
+
 }  // namespace corvane::engine

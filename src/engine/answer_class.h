@@ -41,6 +41,12 @@ const std::vector<AnswerRecogniser>& AnswerRecognisers();
 
 AnswerClass ClassifyAnswer(const AnswerFacts& facts);
 
+// A body the platform's services sent (UTF-8 JSON, read up to any NUL), parsed into `document`
+// as program text and classified with how its request went. `utf8`, when given, gets the body
+// as it came.
+AnswerClass ReadAnswer(const platform::Bytes& body, platform::TransferFailure transfer,
+                       int httpStatus, json::JsonDocument& document, std::string* utf8 = nullptr);
+
 // True for the answers that are asked again: a failure or a busy platform. A signed-out
 // session or a check waits for a person, and asking again would only repeat the answer; so
 // would an answer over the size cap or one that sends the request to another site, which the

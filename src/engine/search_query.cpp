@@ -75,16 +75,8 @@ PageAnswer RequestPage(const SearchSettings& settings, state::SharedState& state
   PageAnswer page;
   const platform::Bytes body =
       state.webClient.HttpGetReported(url, &state.sessionCookies, page.request);
-  const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
-  const std::string_view utf8(reinterpret_cast<const char*>(body.data()),
-                              static_cast<std::size_t>(end - body.begin()));
-  // The answer is UTF-8 JSON; it is only converted, never percent-decoded: a "%" in a title
-  // or a link is the platform's own text, not an escape.
-  const std::string answerText = text::Utf8ToCp936(utf8);
-  page.answer.Parse(answerText);
-  if (state.runRecorder) page.answerUtf8 = utf8;
-  page.answerClass = ClassifyAnswer(
-      AnswerFacts{page.request.failure, page.request.status, answerText, &page.answer});
+  page.answerClass = ReadAnswer(body, page.request.failure, page.request.status, page.answer,
+                                state.runRecorder ? &page.answerUtf8 : nullptr);
   return page;
 }
 
