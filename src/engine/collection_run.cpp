@@ -197,20 +197,17 @@ void RunCollection(state::SharedState& state, state::MainForm& form, const Resum
                        resumedKeyword ? from->page : 1, resumedKeyword ? from->lastPage : 0);
     if (!report.stopped && !state.runRecorder) ShowRowCount(form);
   }
+  report.runState = report.stopped ? state::RunState::Stopped : state::RunState::Finished;
   if (recorder) {
     // The pages still being kept are shown before the run ends.
     recorder->Flush();
     ShowRowCount(form);
-    state::RunReport ended = report;
-    ended.rows = form.超级列表框_采集宝贝.RowCount();
-    ended.runState = report.stopped ? state::RunState::Stopped : state::RunState::Finished;
-    recorder->RunEnded(ended);
+    recorder->RunEnded(report);
   }
   form.按钮_开始采集.SetEnabled(true);
   form.状态条1.SetStatusText(state::kStatusTask,
                              report.stopped ? T("采集已停止！") : RunEndText(report));
   // Published after the last status text, so a reader that sees the end sees that text too.
-  report.runState = report.stopped ? state::RunState::Stopped : state::RunState::Finished;
   report.finished = true;
   Publish(state, form, report);
 }

@@ -187,9 +187,11 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
       filterText = std::move(current);
       filter.emplace(filterText);
     }
+    // The item's key is read only with a recorder, and only for an item the filter keeps.
+    const bool filtered = filter->Matches(title);
     std::string itemKey;
-    if (recorder) itemKey = ItemKey(item);
-    if (filter->Matches(title) || (recorder && recorder->CollectedBefore(itemKey))) {
+    if (!filtered && recorder) itemKey = ItemKey(item);
+    if (filtered || (recorder && recorder->CollectedBefore(itemKey))) {
       if (recorder) record.Dropped(std::move(title));
       continue;
     }
