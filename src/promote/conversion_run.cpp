@@ -105,12 +105,12 @@ ConversionReport ConvertItems(PromotionClient& client, const Pid& pid,
                               platform::StopSignal& stop, const ConversionRunOptions& options) {
   ConversionReport report;
   report.results.resize(itemIds.size());
+  for (std::size_t i = 0; i < itemIds.size(); ++i) report.results[i].itemId = itemIds[i];
   engine::RunPauses pauses(options.settings);
   bool ended = stop.IsSet();
   if (ended) report.end = ConversionEnd::kStopped;
   for (std::size_t i = 0; i < itemIds.size() && !ended; ++i) {
     ConversionResult& result = report.results[i];
-    result.itemId = itemIds[i];
     if (result.itemId.empty()) {
       // A row collected without the item's id cannot be converted.
       result.outcome = ConversionOutcome::kFailed;
@@ -126,7 +126,6 @@ ConversionReport ConvertItems(PromotionClient& client, const Pid& pid,
     }
     if (options.onResult) options.onResult(i, result);
   }
-  for (std::size_t i = 0; i < itemIds.size(); ++i) report.results[i].itemId = itemIds[i];
   return report;
 }
 

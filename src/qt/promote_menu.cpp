@@ -165,8 +165,9 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
   sessionRenewed_ = false;
   form_.状态条1.SetStatusText(state::kStatusTask, T("正在生成推广链接......"));
   worker_ = std::thread([this, ids, pid = *pid_, options] {
-    report_ = promote::ConvertItems(*client_, pid, ids, memo_, stopSignal_, options);
-    form_.状态条1.SetStatusText(state::kStatusTask, promote::ConversionEndText(report_));
+    const promote::ConversionReport report =
+        promote::ConvertItems(*client_, pid, ids, memo_, stopSignal_, options);
+    form_.状态条1.SetStatusText(state::kStatusTask, promote::ConversionEndText(report));
     finished_ = true;
     // The menu joins this thread before it goes, so the queued call finds it.
     QMetaObject::invokeMethod(

@@ -103,9 +103,8 @@ class PromoteMenu : public QObject {
   std::thread worker_;
   std::atomic<bool> finished_{true};
   QPointer<RunPauseWindow> pauseWindow_;
-  std::atomic<bool> parked_{false};   // the conversion waits (or is about to) for a person
-  bool sessionRenewed_ = false;       // written by the worker, read once it finished
-  promote::ConversionReport report_;  // written by the worker, read once it finished
+  std::atomic<bool> parked_{false};  // the conversion waits (or is about to) for a person
+  bool sessionRenewed_ = false;      // written by the worker, read once it finished
 };
 
 }  // namespace corvane::qt
