@@ -116,7 +116,7 @@ std::optional<std::vector<int>> ReadColumns(std::string_view list) {
     const std::size_t comma = std::min(list.find(',', at), list.size());
     const int column = state::FindResultColumn(list.substr(at, comma - at));
     if (column < 0 || column == state::kColumnSequence) return std::nullopt;
-    if (column >= state::kSpecifiedColumnCount &&
+    if (!state::kResultListColumns[column].shownByDefault &&
         std::find(columns.begin(), columns.end(), column) == columns.end()) {
       columns.push_back(column);
     }
