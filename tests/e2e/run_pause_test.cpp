@@ -71,7 +71,8 @@ class RunPauseTest : public testing::SandboxRunTest {
                     : T("平台要求验证，采集已暂停，请完成验证"));
       EXPECT_TRUE(
           shared->runPause.Resume(answer(report, {shared->sessionCookies, shared->sessionToken})));
-      EXPECT_TRUE(WaitUntil([&] { return !shared->runPause.IsPaused(); }));
+      // Gone on once the worker has published it: until then the report still says paused.
+      EXPECT_TRUE(WaitUntil([&] { return shared->LastRunReport().pauses > report.pauses; }));
     }
     EXPECT_TRUE(platform::WaitForThread(shared->workerThreadHandle, 60s));
     engine::JoinCollection(*shared);
