@@ -27,6 +27,18 @@ inline std::string Spaceless(std::string_view text) {
   return result;
 }
 
+// The text as the merge reads it: blanks removed, and a lead byte standing alone at its end
+// (half a character) dropped.
+inline std::string AsMerged(std::string_view text) {
+  std::string result = Spaceless(text);
+  std::size_t last = 0;
+  for (std::size_t pos = 0; pos < result.size(); pos += text::CharLength(result, pos)) last = pos;
+  if (last + 1 == result.size() && text::IsLeadByte(static_cast<unsigned char>(result[last]))) {
+    result.pop_back();
+  }
+  return result;
+}
+
 }  // namespace detail
 
 // Input: the old cookie text, a zero byte, the new cookie text (empty when absent).
@@ -53,7 +65,7 @@ inline void CheckCookieJar(std::string_view input) {
   for (const auto& entry : text::Split(newText, ";")) {
     if (web::CookieName(entry) == "cookie2") return;
   }
-  for (const auto& entry : text::Split(detail::Spaceless(oldInput), ";")) {
+  for (const auto& entry : text::Split(detail::AsMerged(oldInput), ";")) {
     if (web::CookieName(entry) != "cookie2") continue;
     if (!entry.ends_with("=deleted") && entry.size() <= limits.maxCookieBytes) {
       bool found = false;
