@@ -14,6 +14,7 @@
 
 #include "raw_client.h"
 #include "sandbox_fixture.h"
+#include "sim/guarded_server.h"
 #include "sim/session_store.h"
 
 namespace corvane::sim::testing {
@@ -58,7 +59,9 @@ class ConnectionLimitsTest : public SandboxTest {
 };
 
 // Idle connections and heads dripped a byte at a time hold no thread another client needs:
-// a normal search is answered within a second, every time, while they go on.
+// a normal search is answered, every time, while they go on, well before any of them would
+// be cut off for idling (a search that waited for a thread would wait that long). The bound
+// leaves room for a slow machine under a sanitizer.
 TEST_F(ConnectionLimitsTest, ANormalSearchIsAnsweredBesideIdleAndDrippingConnections) {
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int i = 0; i < 300; ++i) {
@@ -78,6 +81,7 @@ TEST_F(ConnectionLimitsTest, ANormalSearchIsAnsweredBesideIdleAndDrippingConnect
     }
   });
 
+  const auto bound = std::chrono::seconds(ConnectionLimits{}.idleSeconds) / 2;
   httplib::Client client("127.0.0.1", server_.Port());
   client.set_keep_alive(false);
   for (int i = 0; i < 5; ++i) {
@@ -88,9 +92,9 @@ TEST_F(ConnectionLimitsTest, ANormalSearchIsAnsweredBesideIdleAndDrippingConnect
     const auto took = Clock::now() - start;
     ASSERT_TRUE(result) << i;
     EXPECT_EQ(result->status, 200);
-    EXPECT_LT(took, 1s) << "search " << i << " took "
-                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                        << " ms";
+    EXPECT_LT(took, bound) << "search " << i << " took "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms";
   }
   done = true;
   drip.join();
