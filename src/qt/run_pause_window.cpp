@@ -30,10 +30,7 @@ RunPauseWindow::~RunPauseWindow() {
 
 bool RunPauseWindow::eventFilter(QObject* watched, QEvent* event) {
   // Before the main window's own close: the program ends when its last visible window closes.
-  if (watched == &mainWindow_ && event->type() == QEvent::Close) {
-    openForPause_ = false;
-    authorization_.Withdraw();
-  }
+  if (watched == &mainWindow_ && event->type() == QEvent::Close) Withdraw();
   return false;
 }
 
@@ -53,12 +50,12 @@ void RunPauseWindow::Follow() {
     if (pausedRun_ == state_.workerThreadHandle && pausedAt_ == report.pauses) return;
     pausedRun_ = state_.workerThreadHandle;
     pausedAt_ = report.pauses;
-    openForPause_ = true;
+    openFor_ = OpenFor::kRun;
     stopPaused_ = [this] { engine::StopCollection(state_); };
     Open(auth::PausePageUrl(report, state_.configuration), ProgramSession());
-  } else if (openForPause_ && !state_.runPause.IsPaused()) {
+  } else if (openFor_ == OpenFor::kRun && !state_.runPause.IsPaused()) {
     // Stopped from the menu or ended meanwhile: nothing waits for the window any more.
-    PauseEnded();
+    Withdraw();
   }
 }
 
@@ -71,13 +68,20 @@ void RunPauseWindow::AwaitPerson(state::AnswerKind cause, const std::string& che
   state::RunReport pause;
   pause.pausedFor = cause;
   pause.checkUrl = checkUrl;
-  openForPause_ = true;
+  openFor_ = OpenFor::kTask;
   stopPaused_ = std::move(stop);
   Open(auth::PausePageUrl(pause, state_.configuration), sessionCookies);
 }
 
 void RunPauseWindow::PauseEnded() {
-  if (std::exchange(openForPause_, false)) authorization_.Withdraw();
+  // A run started while the task waited may have met a pause of its own and opened the window
+  // for it before the task's end got here: that window stays.
+  if (openFor_ == OpenFor::kTask) Withdraw();
+}
+
+void RunPauseWindow::Withdraw() {
+  openFor_ = OpenFor::kNothing;
+  authorization_.Withdraw();
 }
 
 std::optional<std::string> RunPauseWindow::ProgramSession() const {
@@ -94,11 +98,13 @@ void RunPauseWindow::Open(const std::string& url,
                                             state_.configuration.publisherHost)
                      : std::vector<web::StoredCookie>{},
       [this](state::Session session) {
-        openForPause_ = false;
+        openFor_ = OpenFor::kNothing;
         Take(std::move(session));
       },
       [this] {
-        if (std::exchange(openForPause_, false) && stopPaused_) stopPaused_();
+        if (std::exchange(openFor_, OpenFor::kNothing) != OpenFor::kNothing && stopPaused_) {
+          stopPaused_();
+        }
       });
 }
 

@@ -43,7 +43,8 @@ class RunPauseWindow : public QObject {
   // `sessionCookies` planted; closing the window calls `stop`.
   void AwaitPerson(state::AnswerKind cause, const std::string& checkUrl,
                    const std::string& sessionCookies, std::function<void()> stop);
-  // That task ended or was stopped: the window goes if it is still open for it.
+  // That task ended or was stopped: the window goes if it is still open for it (not if a
+  // run's pause has taken it over meanwhile).
   void PauseEnded();
 
  protected:
@@ -54,6 +55,8 @@ class RunPauseWindow : public QObject {
   // `sessionCookies`: the session to write into the browser first, if it may be read now.
   void Open(const std::string& url, const std::optional<std::string>& sessionCookies);
   std::optional<std::string> ProgramSession() const;
+  // The window goes, and with it the pause it was open for.
+  void Withdraw();
   void Take(state::Session session);
   bool RunGoing() const;
 
@@ -64,7 +67,10 @@ class RunPauseWindow : public QObject {
   // been through, so a report of a pause already handled does not open it again.
   platform::ThreadHandle pausedRun_;
   int pausedAt_ = -1;
-  bool openForPause_ = false;
+  // Whose pause the window is open for: a run's (followed through its reports) or another
+  // task's (which says when it ended).
+  enum class OpenFor { kNothing, kRun, kTask };
+  OpenFor openFor_ = OpenFor::kNothing;
   std::function<void()> stopPaused_;  // what closing the window of a pause stops
   std::optional<state::Session> pending_;
   RefreshPoster poster_;

@@ -438,6 +438,78 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
   }
 }
 
+// 开始 while a conversion waits for a check: the run owns the pause and the session, so the
+// conversion ends there, asking for no more items. The run meets the same check on its own
+// session; the window opened for it stays open when the conversion's end arrives, the person
+// passes the check once, and the run goes on to the end.
+TEST_F(RunPauseWindowTest, ARunStartedWhileAConversionWaitsEndsItAndTakesThePause) {
+  startRun_ = false;
+  qt::MainWindow* main = nullptr;
+  std::vector<std::string> firstRunLinks;
+  int failAt = 0;
+  std::uint64_t conversionsBefore = 0;
+  int checkPages = 0;
+  bool convertingAtRunsCheck = true;
+  bool shownAtRunsCheck = false;
+  const auto opened = [&](qt::MainWindow& window) {
+    main = &window;
+    window.findChild<QLineEdit*>(Q("编辑框_页数"))->setText(Q("1"));
+    window.Collect().Start()->trigger();
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&, poll] {
+      const state::RunReport report = state_->LastRunReport();
+      if (!report.finished || main->ResultModel()->rowCount() != report.rows) return;
+      poll->stop();
+      for (int row = 0; row < report.rows; ++row) {
+        firstRunLinks.push_back(
+            main->ResultModel()->index(row, state::kColumnLink).data().toString().toStdString());
+      }
+      failAt = report.rows / 2 + 2;
+      sandbox_.SetFaults({.checkEvery = failAt});
+      conversionsBefore = sandbox_.PromotionRequestCount();
+      main->Promote().SetChosenPid(*promote::ParsePid(sandbox_.AdZonePids("张三").at(0)));
+      main->Promote().Convert()->trigger();
+    });
+    poll->start(20);
+  };
+  const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
+    if (url.path() != QStringLiteral("/punish")) return;
+    if (!QUrlQuery(url).hasQueryItem(QStringLiteral("x5secdata"))) {
+      Confirm(window);  // the page that says the check was passed
+      return;
+    }
+    if (++checkPages == 1) {
+      // The conversion waits here; the user starts a run instead.
+      alsoWaitFor_ = [&] { return !main->Promote().StopConverting()->isEnabled(); };
+      main->Collect().Start()->trigger();
+      FinishWith(*main);
+      return;
+    }
+    // The run's own check: a moment later the conversion has ended, and the window is still
+    // there for the run.
+    QTimer::singleShot(300, &window, [&] {
+      convertingAtRunsCheck = main->Promote().StopConverting()->isEnabled();
+      shownAtRunsCheck = window.isVisible();
+      RunScript(window, kPassCheckScript);
+    });
+  };
+  EXPECT_EQ(Run(Hooks(later, opened)), 0);
+
+  EXPECT_EQ(checkPages, 2);
+  EXPECT_FALSE(convertingAtRunsCheck);
+  EXPECT_TRUE(shownAtRunsCheck);
+  // The conversion stopped at the item that met the check.
+  EXPECT_EQ(sandbox_.PromotionRequestCount() - conversionsBefore,
+            static_cast<std::uint64_t>(failAt));
+  const state::RunReport& report = outcome_.report;
+  EXPECT_EQ(report.runState, state::RunState::Finished);
+  EXPECT_EQ(report.pauses, 1);
+  EXPECT_EQ(report.pagesFailed, 0);
+  EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
+  EXPECT_FALSE(outcome_.authorizationShownAtEnd);
+  EXPECT_EQ(outcome_.links, firstRunLinks);
+}
+
 // A long run meets checks and a lapse in turn; the person passes each check and signs in again
 // when asked, and the run still ends with the rows of an undisturbed run, each once.
 TEST_F(RunPauseWindowTest, ALongRunMeetsChecksAndALapseAndEndsWithEveryRowOnce) {
