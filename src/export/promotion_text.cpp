@@ -1,7 +1,9 @@
 #include "export/promotion_text.h"
 
+#include "export/save_through_dialog.h"
 #include "state/result_columns.h"
 #include "text/charset.h"
+#include "text/cp936.h"
 
 namespace corvane::exports {
 
@@ -104,6 +106,25 @@ int ConvertedRowCount(const ui::ReportList& list, const std::vector<int>& rows) 
   int count = 0;
   for (const int r : RowsOf(list, rows)) count += HasPromotionLink(list, r);
   return count;
+}
+
+PromotionTextsDialog::PromotionTextsDialog()
+    : ui::FileDialog(text::T("对话框_导出推广文案"), "推广文案.txt", {text::T("文本文件"), "*.txt"},
+                     "txt") {}
+
+void ExportPromotionTexts(const state::Configuration& configuration, ui::FileDialog& dialog,
+                          state::MainForm& form, std::string_view templateUtf8) {
+  const ui::ReportList& list = form.超级列表框_采集宝贝;
+  int written = 0;
+  const auto texts = [&] {
+    written = ConvertedRowCount(list);
+    return PromotionTexts(templateUtf8, list);
+  };
+  if (SaveThroughDialog(configuration, dialog, form, texts, text::T("导出推广文案失败！"))) {
+    form.状态条1.SetStatusText(
+        state::kStatusTask,
+        text::T("导出推广文案完成：") + text::NumberText(written) + text::T("件宝贝"));
+  }
 }
 
 }  // namespace corvane::exports

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "state/configuration.h"
+#include "state/main_form.h"
+#include "ui/file_dialog.h"
 #include "ui/report_list.h"
 
 namespace corvane::exports {
@@ -27,5 +30,16 @@ std::string PromotionTexts(std::string_view templateUtf8, const ui::ReportList& 
 
 // How many of those rows have a promotion link.
 int ConvertedRowCount(const ui::ReportList& list, const std::vector<int>& rows = {});
+
+// The save dialog of 导出推广文案…: a text file, proposed as "推广文案.txt".
+class PromotionTextsDialog : public ui::FileDialog {
+ public:
+  PromotionTextsDialog();
+};
+
+// 导出推广文案…: the texts of every converted row through `dialog`, in the program's folder;
+// the status bar then says how many rows were written, or that the file could not be.
+void ExportPromotionTexts(const state::Configuration& configuration, ui::FileDialog& dialog,
+                          state::MainForm& form, std::string_view templateUtf8);
 
 }  // namespace corvane::exports

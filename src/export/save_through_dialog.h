@@ -14,8 +14,9 @@
 namespace corvane::exports {
 
 // `makeText` runs only after the choice: one read of the list, so rows a running collection
-// appends afterwards are not exported. `failureText` is CP936.
-void SaveThroughDialog(const state::Configuration& configuration, ui::FileDialog& dialog,
+// appends afterwards are not exported. `failureText` is CP936. True when the file was written
+// (false when the user cancelled or the write failed).
+bool SaveThroughDialog(const state::Configuration& configuration, ui::FileDialog& dialog,
                        state::MainForm& form, const std::function<std::string()>& makeText,
                        std::string_view failureText);
 

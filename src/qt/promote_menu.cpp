@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -14,14 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "export/promotion_text.h"
-#include "platform/files.h"
 #include "promote/promotion_cells.h"
 #include "qt/ad_zone_dialog.h"
 #include "qt/control_bindings.h"
 #include "qt/qt_text.h"
 #include "qt/result_list_menu.h"
 #include "qt/run_pause_window.h"
+#include "qt/save_dialog.h"
 #include "text/charset.h"
 #include "text/cp936.h"
 
@@ -88,6 +86,8 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
     if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
   });
 
+  BindSaveDialog(textsDialog_, bar.window());
+
   // Nothing is converted while a collection runs (the start button is disabled then).
   auto* binding = new ModelBinding(this, [this] { UpdateActions(); });
   binding->Keep(form_.按钮_开始采集.Changed().Subscribe(
@@ -96,6 +96,7 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
 }
 
 PromoteMenu::~PromoteMenu() {
+  textsDialog_.SetShower(nullptr);
   stopSignal_.Set();
   if (worker_.joinable()) worker_.join();
 }
@@ -227,20 +228,7 @@ std::string PromoteMenu::ExportText() const {
 }
 
 void PromoteMenu::ExportTexts() {
-  QWidget* window = menu_->parentWidget() ? menu_->parentWidget()->window() : nullptr;
-  const QString directory = QString::fromStdString(state_.configuration.programDirectory.string());
-  const QString path = QFileDialog::getSaveFileName(window, QStringLiteral("导出推广文案"),
-                                                    directory + QStringLiteral("/推广文案.txt"),
-                                                    QStringLiteral("文本文件 (*.txt)"));
-  if (path.isEmpty()) return;
-  const std::string text = ExportText();
-  const bool written = platform::WriteWholeFile(path.toStdString(), text);
-  form_.状态条1.SetStatusText(
-      state::kStatusTask,
-      written ? T("导出推广文案完成：") +
-                    text::NumberText(exports::ConvertedRowCount(form_.超级列表框_采集宝贝)) +
-                    T("件宝贝")
-              : T("导出推广文案失败！"));
+  exports::ExportPromotionTexts(state_.configuration, textsDialog_, form_, templateUtf8_);
 }
 
 void PromoteMenu::EditTemplate() {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "export/promotion_text.h"
 #include "platform/stop_signal.h"
 #include "promote/conversion_run.h"
 #include "promote/pid.h"
@@ -68,6 +69,8 @@ class PromoteMenu : public QObject {
   void ConvertRows(const std::vector<int>& rows);
   // The texts of the converted rows, UTF-8, for the save dialog.
   std::string ExportText() const;
+  // The save dialog of 导出推广文案… (a Qt dialog; a test scripts its answer).
+  exports::PromotionTextsDialog& TextsDialog() { return textsDialog_; }
 
  Q_SIGNALS:
   void PidChosen();
@@ -95,6 +98,7 @@ class PromoteMenu : public QObject {
   QAction* convertSelected_ = nullptr;
   std::optional<promote::Pid> pid_;
   std::string templateUtf8_;
+  exports::PromotionTextsDialog textsDialog_;
   promote::ConversionMemo memo_;
   // The conversion's own stop, which also aborts its transfer in flight.
   platform::StopSignal stopSignal_;

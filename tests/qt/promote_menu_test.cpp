@@ -15,6 +15,7 @@
 
 #include "engine/collection_run.h"
 #include "engine/result_rows.h"
+#include "platform/files.h"
 #include "promote/promotion_cells.h"
 #include "qt/ad_zone_dialog.h"
 #include "qt/promote_menu.h"
@@ -127,6 +128,32 @@ TEST_F(PromoteMenuTest, ConversionFillsTheRowsAndTheirTexts) {
       view->model()->index(firstConverted, state::kColumnPromotionLink).data().toString()));
   const QString exported = QString::fromStdString(menu.ExportText());
   EXPECT_EQ(exported.count(Q("【下单链接】")), converted);
+
+  // 导出推广文案… writes them through its save dialog, opened in the program's folder, and
+  // says how many; a cancel writes nothing, and a file that cannot be written is named so.
+  std::filesystem::path shownIn;
+  std::optional<std::filesystem::path> answer = dir_.Path() / "texts.txt";
+  menu.TextsDialog().SetShower([&](const ui::FileDialog& shown) {
+    shownIn = shown.InitialFolder();
+    return answer;
+  });
+  QAction* exportTexts = window_->findChild<QAction*>(Q("导出推广文案…"));
+  ASSERT_NE(exportTexts, nullptr);
+  exportTexts->trigger();
+  EXPECT_EQ(shownIn, dir_.Path());
+  EXPECT_EQ(platform::ReadWholeFile(dir_.Path() / "texts.txt"), menu.ExportText());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return StatusPart(0) == Q("导出推广文案完成：%1件宝贝").arg(converted); }, kWaitMs))
+      << StatusPart(0).toStdString();
+  answer = std::nullopt;
+  form_->状态条1.SetStatusText(state::kStatusTask, "");
+  exportTexts->trigger();
+  EXPECT_EQ(form_->状态条1.PartText(state::kStatusTask), "");
+  answer = dir_.Path() / "no such folder" / "texts.txt";
+  exportTexts->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("导出推广文案失败！"); }, kWaitMs))
+      << StatusPart(0).toStdString();
+  EXPECT_FALSE(std::filesystem::exists(answer->parent_path()));
 }
 
 // The list's 生成推广链接 converts the row the user sees selected, in a sorted view too.
