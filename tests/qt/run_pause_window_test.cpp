@@ -145,18 +145,69 @@ class RunPauseWindowTest : public DesktopProgramTest {
     return hooks;
   }
 
-  // The run paused once, went on after the person's answer and ended as an undisturbed run
-  // ends: every page once (the one that paused twice), every row once, one main window.
-  void ExpectResumedOnceToTheEnd() {
+  // The run paused once, went on after the person's answer and ended whole, the
+  // authorization window gone.
+  void ExpectOnePauseAndAWholeEnd() {
     const state::RunReport& report = outcome_.report;
     EXPECT_EQ(report.runState, state::RunState::Finished);
     EXPECT_EQ(report.pauses, 1);
     EXPECT_EQ(report.pagesFailed, 0);
     EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
     EXPECT_FALSE(outcome_.authorizationShownAtEnd);
+  }
+
+  // That, and the run ended as an undisturbed run ends: every page once (the one that paused
+  // twice), every row once, one main window.
+  void ExpectResumedOnceToTheEnd() {
+    ExpectOnePauseAndAWholeEnd();
+    const state::RunReport& report = outcome_.report;
     EXPECT_EQ(outcome_.mainWindowsShown, 1);
     EXPECT_EQ(outcome_.searches, static_cast<std::uint64_t>(report.pagesRequested) + 1);
     EXPECT_EQ(outcome_.links, UndisturbedLinks());
+  }
+
+  // A conversion that meets a check, started from the main window.
+  struct Conversion {
+    qt::MainWindow* main = nullptr;
+    int rows = 0;                         // the list's rows, each converted
+    std::vector<std::string> collected;   // their links
+    int failAt = 0;                       // the conversion's request that meets the check
+    std::uint64_t conversionsBefore = 0;  // the sandbox's count when it started
+  };
+
+  // The main window's hook: one page of each keyword, then, once the run has ended and shown
+  // its rows, every row converted with an ad zone of the user the browser signed in as. The
+  // conversion's request number failAt meets a check (the searches made while no check was due
+  // do not count, and the round after it is too short to meet another). `afterwards` is then
+  // asked on each tick until it says it is done.
+  std::function<void(qt::MainWindow&)> CollectThenConvert(
+      Conversion& conversion, std::function<bool()> afterwards = [] { return true; }) {
+    return [this, &conversion, afterwards](qt::MainWindow& window) {
+      conversion.main = &window;
+      window.findChild<QLineEdit*>(Q("编辑框_页数"))->setText(Q("1"));
+      window.Collect().Start()->trigger();
+      auto* poll = new QTimer(&window);
+      QObject::connect(poll, &QTimer::timeout, &window, [this, &conversion, afterwards, poll] {
+        qt::MainWindow& main = *conversion.main;
+        if (conversion.rows > 0) {
+          if (afterwards()) poll->stop();
+          return;
+        }
+        const state::RunReport report = state_->LastRunReport();
+        if (!report.finished || main.ResultModel()->rowCount() != report.rows) return;
+        conversion.rows = report.rows;
+        for (int row = 0; row < report.rows; ++row) {
+          conversion.collected.push_back(
+              main.ResultModel()->index(row, state::kColumnLink).data().toString().toStdString());
+        }
+        conversion.failAt = report.rows / 2 + 2;
+        sandbox_.SetFaults({.checkEvery = conversion.failAt});
+        conversion.conversionsBefore = sandbox_.PromotionRequestCount();
+        main.Promote().SetChosenPid(*promote::ParsePid(sandbox_.AdZonePids("张三").at(0)));
+        main.Promote().Convert()->trigger();
+      });
+      poll->start(20);
+    };
   }
 
   // Once the run has ended and the window shows all of it: what it showed, then the close.
@@ -333,51 +384,29 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
     StartCase("convert" + std::to_string(&c - cases));
     sandbox_.SetFaults({});
     startRun_ = false;
-    qt::MainWindow* main = nullptr;
-    int rows = 0;
-    int failAt = 0;  // the conversion that meets the check (1-based)
-    std::uint64_t conversionsBefore = 0;
+    Conversion conversion;
     QString statusAtPause;
     std::string cookiesAtEnd;             // the program's session once the conversion ended
     std::vector<QString> promotionLinks;  // as the list shows them at the end
-    const auto status = [&main] { return main->findChild<QLabel*>(Q("状态条1_part0"))->text(); };
-    // One page of each keyword, then the conversion once the run has ended and shown its rows;
-    // the window closes once the conversion has ended.
-    const auto opened = [&](qt::MainWindow& window) {
-      main = &window;
-      window.findChild<QLineEdit*>(Q("编辑框_页数"))->setText(Q("1"));
-      window.Collect().Start()->trigger();
-      auto* poll = new QTimer(&window);
-      QObject::connect(poll, &QTimer::timeout, &window, [&, poll] {
-        const state::RunReport report = state_->LastRunReport();
-        if (!report.finished || main->ResultModel()->rowCount() != report.rows) return;
-        if (rows == 0) {
-          rows = report.rows;
-          // The searches made while no check was due do not count: the conversion's request
-          // number failAt meets the check, and the round after it is too short to meet another.
-          failAt = rows / 2 + 2;
-          sandbox_.SetFaults({.checkEvery = failAt});
-          conversionsBefore = sandbox_.PromotionRequestCount();
-          // An ad zone of the user the browser signed in as.
-          main->Promote().SetChosenPid(*promote::ParsePid(sandbox_.AdZonePids("张三").at(0)));
-          main->Promote().Convert()->trigger();
-          return;
-        }
-        // Ended and followed up on this thread (推广 enabled again).
-        if (!main->Promote().Convert()->isEnabled() || !status().startsWith(Q("推广链接生成"))) {
-          return;
-        }
-        poll->stop();
-        cookiesAtEnd = state_->sessionCookies;
-        for (int row = 0; row < rows; ++row) {
-          promotionLinks.push_back(
-              main->ResultModel()->index(row, state::kColumnPromotionLink).data().toString());
-        }
-        Record(*main);
-        QTimer::singleShot(0, main, &QWidget::close);
-      });
-      poll->start(20);
+    const auto status = [&conversion] {
+      return conversion.main->findChild<QLabel*>(Q("状态条1_part0"))->text();
     };
+    // The window closes once the conversion has ended and this thread followed up on it
+    // (推广 enabled again).
+    const auto opened = CollectThenConvert(conversion, [&] {
+      qt::MainWindow& main = *conversion.main;
+      if (!main.Promote().Convert()->isEnabled() || !status().startsWith(Q("推广链接生成"))) {
+        return false;
+      }
+      cookiesAtEnd = state_->sessionCookies;
+      for (int row = 0; row < conversion.rows; ++row) {
+        promotionLinks.push_back(
+            main.ResultModel()->index(row, state::kColumnPromotionLink).data().toString());
+      }
+      Record(main);
+      QTimer::singleShot(0, &main, &QWidget::close);
+      return true;
+    });
     const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
       if (url.path() != QStringLiteral("/punish")) return;
       if (!QUrlQuery(url).hasQueryItem(QStringLiteral("x5secdata"))) {
@@ -393,11 +422,13 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
           QTimer::singleShot(0, &window, &QWidget::close);
           break;
         case Way::kMenuStop:
-          main->Promote().StopConverting()->trigger();
+          conversion.main->Promote().StopConverting()->trigger();
           break;
       }
     };
     EXPECT_EQ(Run(Hooks(later, opened)), 0);
+    const int rows = conversion.rows;
+    const int failAt = conversion.failAt;
 
     EXPECT_TRUE(QString::fromStdString(outcome_.pausePage)
                     .startsWith(QString::fromStdString("http://" + sandbox_.PublisherHost() +
@@ -414,7 +445,8 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
     for (int row = 0; row < rows; ++row) {
       if (!promotionLinks[row].isEmpty()) converted.push_back(row);
     }
-    const std::uint64_t conversions = sandbox_.PromotionRequestCount() - conversionsBefore;
+    const std::uint64_t conversions =
+        sandbox_.PromotionRequestCount() - conversion.conversionsBefore;
     if (c.way == Way::kConfirm) {
       // Every row asked once, the one that met the check twice; none failed.
       EXPECT_EQ(conversions, static_cast<std::uint64_t>(rows) + 1);
@@ -444,34 +476,10 @@ TEST_F(RunPauseWindowTest, AConversionWaitsForTheCheckAndGoesOnWithTheSameItem) 
 // passes the check once, and the run goes on to the end.
 TEST_F(RunPauseWindowTest, ARunStartedWhileAConversionWaitsEndsItAndTakesThePause) {
   startRun_ = false;
-  qt::MainWindow* main = nullptr;
-  std::vector<std::string> firstRunLinks;
-  int failAt = 0;
-  std::uint64_t conversionsBefore = 0;
+  Conversion conversion;
   int checkPages = 0;
   bool convertingAtRunsCheck = true;
   bool shownAtRunsCheck = false;
-  const auto opened = [&](qt::MainWindow& window) {
-    main = &window;
-    window.findChild<QLineEdit*>(Q("编辑框_页数"))->setText(Q("1"));
-    window.Collect().Start()->trigger();
-    auto* poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window, [&, poll] {
-      const state::RunReport report = state_->LastRunReport();
-      if (!report.finished || main->ResultModel()->rowCount() != report.rows) return;
-      poll->stop();
-      for (int row = 0; row < report.rows; ++row) {
-        firstRunLinks.push_back(
-            main->ResultModel()->index(row, state::kColumnLink).data().toString().toStdString());
-      }
-      failAt = report.rows / 2 + 2;
-      sandbox_.SetFaults({.checkEvery = failAt});
-      conversionsBefore = sandbox_.PromotionRequestCount();
-      main->Promote().SetChosenPid(*promote::ParsePid(sandbox_.AdZonePids("张三").at(0)));
-      main->Promote().Convert()->trigger();
-    });
-    poll->start(20);
-  };
   const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
     if (url.path() != QStringLiteral("/punish")) return;
     if (!QUrlQuery(url).hasQueryItem(QStringLiteral("x5secdata"))) {
@@ -480,34 +488,29 @@ TEST_F(RunPauseWindowTest, ARunStartedWhileAConversionWaitsEndsItAndTakesThePaus
     }
     if (++checkPages == 1) {
       // The conversion waits here; the user starts a run instead.
-      alsoWaitFor_ = [&] { return !main->Promote().StopConverting()->isEnabled(); };
-      main->Collect().Start()->trigger();
-      FinishWith(*main);
+      alsoWaitFor_ = [&] { return !conversion.main->Promote().StopConverting()->isEnabled(); };
+      conversion.main->Collect().Start()->trigger();
+      FinishWith(*conversion.main);
       return;
     }
     // The run's own check: a moment later the conversion has ended, and the window is still
     // there for the run.
-    QTimer::singleShot(300, &window, [&] {
-      convertingAtRunsCheck = main->Promote().StopConverting()->isEnabled();
-      shownAtRunsCheck = window.isVisible();
-      RunScript(window, kPassCheckScript);
+    QTimer::singleShot(300, &window, [&, page = &window] {
+      convertingAtRunsCheck = conversion.main->Promote().StopConverting()->isEnabled();
+      shownAtRunsCheck = page->isVisible();
+      RunScript(*page, kPassCheckScript);
     });
   };
-  EXPECT_EQ(Run(Hooks(later, opened)), 0);
+  EXPECT_EQ(Run(Hooks(later, CollectThenConvert(conversion))), 0);
 
   EXPECT_EQ(checkPages, 2);
   EXPECT_FALSE(convertingAtRunsCheck);
   EXPECT_TRUE(shownAtRunsCheck);
   // The conversion stopped at the item that met the check.
-  EXPECT_EQ(sandbox_.PromotionRequestCount() - conversionsBefore,
-            static_cast<std::uint64_t>(failAt));
-  const state::RunReport& report = outcome_.report;
-  EXPECT_EQ(report.runState, state::RunState::Finished);
-  EXPECT_EQ(report.pauses, 1);
-  EXPECT_EQ(report.pagesFailed, 0);
-  EXPECT_EQ(outcome_.endText, Q("全部关键词采集完成！"));
-  EXPECT_FALSE(outcome_.authorizationShownAtEnd);
-  EXPECT_EQ(outcome_.links, firstRunLinks);
+  EXPECT_EQ(sandbox_.PromotionRequestCount() - conversion.conversionsBefore,
+            static_cast<std::uint64_t>(conversion.failAt));
+  ExpectOnePauseAndAWholeEnd();
+  EXPECT_EQ(outcome_.links, conversion.collected);
 }
 
 // A long run meets checks and a lapse in turn; the person passes each check and signs in again
