@@ -49,6 +49,10 @@ class TimedApplication : public QApplication {
       --depth_;
       return handled;
     }
+    // Read before the delivery: a receiver may delete itself while it handles the event (a
+    // single-shot timer does), so it must not be touched after.
+    const char* receiverClass = receiver->metaObject()->className();
+    const int type = static_cast<int>(event->type());
     const auto began = Clock::now();
     const double cpuBefore = ThreadCpuSeconds();
     const bool handled = QApplication::notify(receiver, event);
@@ -59,8 +63,8 @@ class TimedApplication : public QApplication {
         longestEventMs = ms;
         longestEventCpuMs = (ThreadCpuSeconds() - cpuBefore) * 1e3;
         char text[200];
-        std::snprintf(text, sizeof text, "event type %d to %s, %.0f ms into the run",
-                      static_cast<int>(event->type()), receiver->metaObject()->className(),
+        std::snprintf(text, sizeof text, "event type %d to %s, %.0f ms into the run", type,
+                      receiverClass,
                       std::chrono::duration<double, std::milli>(began - runStart).count());
         longestEvent = text;
       }
@@ -212,11 +216,15 @@ int main(int argc, char* argv[]) {
   double headlessCpu = 1e9;
   WindowFigures window;
   window.seconds = 1e9;
+  std::string stalls;  // each windowed run's longest stall, in order
   for (int round = 0; round < 3; ++round) {
     double cpu = 0;
     headless = std::min(headless, HeadlessSeconds(sandbox, keywords, headlessRows, &cpu));
     headlessCpu = std::min(headlessCpu, cpu);
     const WindowFigures figures = WindowSeconds(sandbox, keywords);
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%s%.1f", round ? ", " : "", figures.longestStallMs);
+    stalls += figure;
     window.longestStallMs = std::max(window.longestStallMs, figures.longestStallMs);
     if (figures.seconds < window.seconds) {
       const double stall = window.longestStallMs;
@@ -229,8 +237,9 @@ int main(int argc, char* argv[]) {
               static_cast<unsigned long long>(window.pages));
   std::printf("fastest of 3: headless %.3f s, with the window %.3f s; ratio %.3f (goal <= 1.2)\n",
               headless, window.seconds, window.seconds / headless);
-  std::printf("longest UI-thread stall in the 3 windowed runs: %.1f ms (goal <= 50)\n",
-              window.longestStallMs);
+  std::printf(
+      "longest UI-thread stall in the 3 windowed runs: %.1f ms (goal <= 50); by run: %s ms\n",
+      window.longestStallMs, stalls.c_str());
   const auto* timed = static_cast<TimedApplication*>(QCoreApplication::instance());
   std::printf("longest event on the UI thread in those runs: %.1f ms (%.1f ms of it CPU): %s\n",
               timed->longestEventMs, timed->longestEventCpuMs, timed->longestEvent.c_str());
