@@ -114,15 +114,19 @@ void PromoteMenu::SetChosenPid(promote::Pid pid) {
 
 void PromoteMenu::UpdateActions() {
   const bool idle = form_.按钮_开始采集.IsEnabled();
-  // A collection that starts owns the pause: a conversion waiting there for a person stops.
-  if (!idle && parked_) stopSignal_.Set();
+  // A collection that starts owns the list, the status bar, the pause and the program's
+  // session: a conversion still going (or waiting for a person) stops there.
+  if (!idle && Converting()) stopSignal_.Set();
   convert_->setEnabled(idle && pid_ && !Converting());
   convertSelected_->setEnabled(convert_->isEnabled());
   stop_->setEnabled(Converting());
-  adZone_->setEnabled(!Converting());
+  // The ad zones are asked for with the program's session, which a running collection's
+  // worker owns.
+  adZone_->setEnabled(idle && !Converting());
 }
 
 void PromoteMenu::ChooseAdZone() {
+  if (!form_.按钮_开始采集.IsEnabled() || Converting()) return;
   // The dialog's requests have a stop of their own: the collection's is left set by a stopped
   // run, and closing the dialog cuts a request still under way.
   platform::StopSignal stop;
@@ -180,13 +184,9 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
 std::optional<state::Session> PromoteMenu::AwaitPerson(state::AnswerKind cause,
                                                        const std::string& checkUrl) {
   // A collection started meanwhile owns the pause and the program's session: the conversion
-  // ends here, naming the cause. One started while it waits stops it (UpdateActions): parked
-  // is set before the look at the button, so no start falls between the two unseen.
-  parked_ = true;
-  if (!form_.按钮_开始采集.IsEnabled()) {
-    parked_ = false;
-    return std::nullopt;
-  }
+  // ends here, naming the cause. One that starts while it waits stops it (UpdateActions: the
+  // conversion counts as going until this thread has ended).
+  if (!form_.按钮_开始采集.IsEnabled()) return std::nullopt;
   const std::string progress = form_.状态条1.PartText(state::kStatusTask);
   std::optional<state::Session> session = state_.runPause.Pause(stopSignal_, [&] {
     form_.状态条1.SetStatusText(state::kStatusTask,
@@ -204,7 +204,6 @@ std::optional<state::Session> PromoteMenu::AwaitPerson(state::AnswerKind cause,
         },
         Qt::QueuedConnection);
   });
-  parked_ = false;
   if (!session) return std::nullopt;
   sessionRenewed_ = true;
   form_.状态条1.SetStatusText(state::kStatusTask, progress);

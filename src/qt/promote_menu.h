@@ -5,7 +5,8 @@
 // 推广文案模板… (the template, edited in a small dialog). The list's menu gets
 // 生成推广链接 and 复制推广文案 for the selected row.
 //
-// A conversion is not started while a collection runs. One that meets a signed-out session or
+// Neither a conversion nor 推广位… starts while a collection runs, and a collection that starts
+// stops a conversion still going. A conversion that meets a signed-out session or
 // a check waits for a person as a paused run does, in the run's pause window: the
 // authorization window opens on the page to act on, confirming goes on with the same item, and
 // closing it or 停止生成 stops the conversion, the rows converted so far kept. Without a pause
@@ -107,8 +108,7 @@ class PromoteMenu : public QObject {
   std::thread worker_;
   std::atomic<bool> finished_{true};
   QPointer<RunPauseWindow> pauseWindow_;
-  std::atomic<bool> parked_{false};  // the conversion waits (or is about to) for a person
-  bool sessionRenewed_ = false;      // written by the worker, read once it finished
+  bool sessionRenewed_ = false;  // written by the worker, read once it finished
 };
 
 }  // namespace corvane::qt

@@ -185,14 +185,48 @@ TEST_F(PromoteMenuTest, TheListsMenuConvertsTheSelectedRow) {
   }
 }
 
+// Nor are the ad zones asked for: the program's session is the running worker's.
 TEST_F(PromoteMenuTest, NothingIsConvertedWhileARunGoes) {
   qt::PromoteMenu& menu = window_->Promote();
   menu.SetChosenPid(kSandboxPid);
   ASSERT_TRUE(menu.Convert()->isEnabled());
+  ASSERT_TRUE(menu.AdZone()->isEnabled());
   form_->按钮_开始采集.SetEnabled(false);  // as a run does
   ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Convert()->isEnabled(); }, kWaitMs));
+  EXPECT_FALSE(menu.AdZone()->isEnabled());
   form_->按钮_开始采集.SetEnabled(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Convert()->isEnabled(); }, kWaitMs));
+  EXPECT_TRUE(menu.AdZone()->isEnabled());
+}
+
+// A collection started while a conversion goes owns the list and the status bar: the
+// conversion stops there, asking for no more items, and the run ends as it would alone.
+TEST_F(PromoteMenuTest, ACollectionThatStartsStopsAConversionStillGoing) {
+  qt::PromoteMenu& menu = window_->Promote();
+  Collect();
+  const int rows = form_->超级列表框_采集宝贝.RowCount();
+  ASSERT_GT(rows, 10);
+  // Paced, so that the conversion is still going when the collection starts.
+  state::RunSettings settings = state_->CurrentRunSettings();
+  settings.requestInterval = std::chrono::milliseconds(200);
+  state_->SetRunSettings(settings);
+  menu.SetChosenPid(kSandboxPid);
+  const std::uint64_t before = sandbox_->PromotionRequestCount();
+  menu.Convert()->trigger();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sandbox_->PromotionRequestCount() >= before + 2; }, kWaitMs));
+  QTest::mouseClick(Find<QPushButton>("按钮_开始采集"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Converting(); }, kWaitMs));
+  EXPECT_LT(sandbox_->PromotionRequestCount() - before, static_cast<std::uint64_t>(rows));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return form_->按钮_开始采集.IsEnabled() && state_->LastRunReport().finished &&
+               window_->ResultView()->model()->rowCount() == form_->超级列表框_采集宝贝.RowCount();
+      },
+      kWaitMs));
+  EXPECT_EQ(form_->超级列表框_采集宝贝.RowCount(), rows);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("全部关键词采集完成！"); }, kWaitMs))
+      << StatusPart(0).toStdString();
 }
 
 // 推广位… after a stopped run: the stop of the collection is not the dialog's, and the
