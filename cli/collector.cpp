@@ -185,8 +185,15 @@ int RunCollector(const CollectorOptions& options, CollectorIo& io) {
                      std::chrono::duration<double>(RunDisplay::Clock::now() - started).count(),
                      runStoppedFor};
     const int exitCode = FinishRun(options, form.超级列表框_采集宝贝, stream, end, io.err);
-    if (exitCode != kExitFinished || promotion.exitCode == kExitFinished) return exitCode;
-    return ExitWith(io.err, promotion.reason, promotion.exitCode);
+    if (promotion.exitCode == kExitFinished) return exitCode;
+    // An output not written outweighs failed pages, as it does for the run's own outputs.
+    if (exitCode == kExitFinished || promotion.exitCode == kExitFailed) {
+      return ExitWith(io.err, promotion.reason, promotion.exitCode);
+    }
+    // The run's own end decides the status; the conversion's end is said after it (but not
+    // after a closed pipe, which ends the program quietly).
+    if (exitCode == kExitClosedPipe) return exitCode;
+    return ExitWith(io.err, promotion.reason, exitCode);
   } catch (const StoppedWhileReading& stopped) {
     return ExitWith(io.err,
                     "stopped by " + SignalName(stopped.signal) +

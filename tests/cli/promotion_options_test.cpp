@@ -8,6 +8,8 @@
 #include "cli/collector.h"
 #include "cli/options.h"
 #include "platform/files.h"
+#include "platform/http_transport.h"
+#include "sim/sandbox_server.h"
 #include "state/result_columns.h"
 #include "support/command_line_refusal.h"
 #include "support/temp_dir.h"
@@ -144,6 +146,28 @@ TEST(PromotionCollector, AnAdZoneThatIsNotThePublishersConvertsNothing) {
                "--pid", "mm_1_2_3", "--promote", "--quiet", "连衣裙"});
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_NE(result.err.find("40 of 40 rows were not converted"), std::string::npos) << result.err;
+}
+
+// A text file that cannot be written is named, and outweighs the failed pages of the run (as
+// the run's own outputs do): the last line says so and the exit is 1.
+TEST(PromotionCollector, AnUnwritableTextFileIsNamedAfterFailedPages) {
+  testing::TempDir dir;
+  sim::SandboxServer sandbox;
+  sandbox.Start();
+  const sim::SandboxServer::Session session = sandbox.CreateSession();
+  sandbox.SetFaults({.failStatus = 500, .faultEvery = 2});
+  const Result result = Collect(
+      {"--cookies", session.cookies, "--publisher-host", sandbox.PublisherHost(), "--program-dir",
+       dir.Path().string(), "--filter", "", "--pages", "2", "--retries", "0", "--pid",
+       sandbox.AdZonePids("sandbox").at(0), "--promote", "--promo-file", "/dev/full", "连衣裙"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("1 of 2 pages failed"), std::string::npos) << result.err;
+  const std::vector<std::string> lines = Split(result.err, '\n');
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "corvane-cli: writing the promotion text file \"/dev/full\" failed")
+      << result.err;
+  platform::CloseIdleConnections();
 }
 
 }  // namespace
