@@ -66,7 +66,8 @@ const char* const kUsage =
     "                           store data/corvane.db lie (default: the executable's folder)\n"
     "run store (every page's rows are kept in data/corvane.db as they arrive):\n"
     "  --resume                 continue the latest run where it stopped (killed, stopped,\n"
-    "                           cut off): its keywords and filters; give only a session\n"
+    "                           cut off): its keywords, filters and --new-only; give only a\n"
+    "                           session\n"
     "  --new-only               leave out the items that earlier runs collected\n"
     "  --history                list the kept runs (start, keywords, rows, outcome) and end\n"
     "  --no-store               keep this run in memory only\n"
@@ -231,7 +232,7 @@ CollectorOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!options.keywords.empty() || options.keywordsFile || options.filter || options.filterFile ||
         options.fetchFilterList || options.pages || options.minRate || options.minSales ||
         options.minPrice || options.maxPrice || options.scope || options.shopLevel ||
-        options.withCoupon) {
+        options.withCoupon || options.newOnly) {
       throw std::invalid_argument(
           "--resume continues with the kept run's keywords and filters: give none");
     }

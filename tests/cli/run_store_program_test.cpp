@@ -152,9 +152,12 @@ TEST_F(RunStoreProgramTest, ResumeWithNothingToContinueSaysSo) {
   const Finished ended = Run(dir.Path(), {"--resume"});
   EXPECT_EQ(ended.status, 2);
   EXPECT_THAT(ended.err, HasSubstr("ended (finished); nothing to continue"));
-  const Finished mixed = Run(dir.Path(), {"--resume", "连衣裙"});
-  EXPECT_EQ(mixed.status, 2);
-  EXPECT_THAT(mixed.err, HasSubstr("give none"));
+  // The kept run's keywords, filters and rule for new items are its own.
+  for (const char* given : {"连衣裙", "--new-only"}) {
+    const Finished mixed = Run(dir.Path(), {"--resume", given});
+    EXPECT_EQ(mixed.status, 2) << given;
+    EXPECT_THAT(mixed.err, HasSubstr("give none")) << given;
+  }
 }
 
 TEST_F(RunStoreProgramTest, NewOnlyAndTheHistoryAcrossRuns) {
