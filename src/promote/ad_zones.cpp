@@ -1,5 +1,7 @@
 #include "promote/ad_zones.h"
 
+#include <unordered_map>
+
 #include "web/encoding.h"
 
 namespace corvane::promote {
@@ -8,6 +10,12 @@ std::vector<PromotionSite> ReadPromotionSites(const json::JsonDocument& answer) 
   const json::JsonDocument data = answer.GetObject("data");
   const json::JsonDocument others = data.GetObject("otherList");
   const json::JsonDocument zones = data.GetObject("otherAdzones");
+  // Each site's lists of ad zones, found by its id once (not once per site).
+  std::unordered_map<std::string, std::vector<int>> zoneListsOfSite;
+  for (int z = 0; z < zones.GetArrayLength(); ++z) {
+    zoneListsOfSite[zones.GetArrayItem(z).GetText("id")].push_back(z);
+  }
+  // Ids go into the links' PIDs and the conversion's query: only digits are taken.
   std::vector<PromotionSite> sites;
   for (int i = 0; i < others.GetArrayLength(); ++i) {
     const json::JsonDocument entry = others.GetArrayItem(i);
@@ -16,15 +24,15 @@ std::vector<PromotionSite> ReadPromotionSites(const json::JsonDocument& answer) 
                        entry.GetText("name"),
                        entry.GetText("gcid"),
                        {}};
-    if (site.memberId.empty() || site.siteId.empty()) continue;
-    for (int z = 0; z < zones.GetArrayLength(); ++z) {
-      const json::JsonDocument zoneSite = zones.GetArrayItem(z);
-      if (zoneSite.GetText("id") != site.siteId) continue;
-      const json::JsonDocument sub = zoneSite.GetObject("sub");
-      for (int a = 0; a < sub.GetArrayLength(); ++a) {
-        const json::JsonDocument adZone = sub.GetArrayItem(a);
-        if (adZone.GetText("id").empty()) continue;
-        site.adZones.push_back({adZone.GetText("id"), adZone.GetText("name")});
+    if (!IsPidId(site.memberId) || !IsPidId(site.siteId)) continue;
+    if (const auto lists = zoneListsOfSite.find(site.siteId); lists != zoneListsOfSite.end()) {
+      for (const int z : lists->second) {
+        const json::JsonDocument sub = zones.GetArrayItem(z).GetObject("sub");
+        for (int a = 0; a < sub.GetArrayLength(); ++a) {
+          const json::JsonDocument adZone = sub.GetArrayItem(a);
+          if (!IsPidId(adZone.GetText("id"))) continue;
+          site.adZones.push_back({adZone.GetText("id"), adZone.GetText("name")});
+        }
       }
     }
     sites.push_back(std::move(site));
@@ -54,8 +62,9 @@ AdZoneResult CreateAdZone(PromotionClient& client, const PromotionSite& site,
   const json::JsonDocument data = result.service.answer.GetObject("data");
   const std::string siteId = data.GetText("siteId");
   const std::string adZoneId = data.GetText("adzoneId");
-  if (result.Ok() && !adZoneId.empty()) {
-    result.created = Pid{site.memberId, siteId.empty() ? site.siteId : siteId, adZoneId};
+  const Pid created{site.memberId, siteId.empty() ? site.siteId : siteId, adZoneId};
+  if (result.Ok() && ParsePid(PidText(created))) {
+    result.created = created;
   } else {
     result.message = result.service.answer.GetText("info.message");
   }

@@ -4,14 +4,10 @@
 
 namespace corvane::promote {
 
-namespace {
-
-bool IsId(std::string_view text) {
+bool IsPidId(std::string_view text) {
   return !text.empty() && text.size() <= 19 &&
          text.find_first_not_of("0123456789") == std::string_view::npos;
 }
-
-}  // namespace
 
 std::optional<Pid> ParsePid(std::string_view text) {
   if (!text.starts_with("mm_")) return std::nullopt;
@@ -21,7 +17,7 @@ std::optional<Pid> ParsePid(std::string_view text) {
     const std::size_t end = i + 1 < ids.size() ? text.find('_') : text.size();
     if (end == std::string_view::npos) return std::nullopt;
     ids[i] = text.substr(0, end);
-    if (!IsId(ids[i])) return std::nullopt;
+    if (!IsPidId(ids[i])) return std::nullopt;
     text.remove_prefix(std::min(text.size(), end + 1));
   }
   return Pid{std::string(ids[0]), std::string(ids[1]), std::string(ids[2])};

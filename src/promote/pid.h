@@ -16,7 +16,10 @@ struct Pid {
   friend bool operator==(const Pid&, const Pid&) = default;
 };
 
-// The PID of a text: "mm_" and three ids of 1 to 19 digits joined by "_", nothing around it.
+// One id of a PID: 1 to 19 digits.
+bool IsPidId(std::string_view text);
+
+// The PID of a text: "mm_" and three ids (IsPidId) joined by "_", nothing around it.
 std::optional<Pid> ParsePid(std::string_view text);
 
 std::string PidText(const Pid& pid);

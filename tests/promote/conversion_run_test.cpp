@@ -66,21 +66,39 @@ class ScriptedConversionTest : public ::testing::Test {
 };
 
 // A new ad zone is asked for with a post: its answer is judged by what came, the HTTP status
-// included, as a GET's is (a 429 is the platform being busy, whatever its body says).
-TEST(PromotionClientPost, TheAnswerIsJudgedWithItsStatus) {
-  auto transport = std::make_shared<ScriptedTransport>([](const ScriptedRequest&) {
-    ScriptedAnswer busy = Body(R"({"data":{"siteId":1,"adzoneId":2},"ok":true})");
-    busy.status = 429;
-    return busy;
-  });
-  const web::WebClient web(transport);
-  PromotionClient client(web, "pub.example.com",
-                         state::Session{"cookie2=c2; _tb_token_=tok", "tok"});
-  const AdZoneResult result =
-      CreateAdZone(client, PromotionSite{"111", "222", "site", "7", {}}, "new");
-  EXPECT_EQ(result.service.request.status, 429);
-  EXPECT_EQ(result.service.answerClass.kind, state::AnswerKind::kBusy);
-  EXPECT_FALSE(result.created);
+// included, as a GET's is (a 429 is the platform being busy, whatever its body says); the new
+// ids are taken only as digits, since they go into links and queries as they are.
+TEST(PromotionClientPost, TheAnswerIsJudgedWithItsStatusAndItsIds) {
+  const struct {
+    const char* name;
+    int status;
+    const char* body;
+    std::optional<Pid> created;
+  } cases[] = {
+      {"made", 200, R"({"data":{"siteId":1,"adzoneId":2},"ok":true})", Pid{"111", "1", "2"}},
+      {"made in the given site", 200, R"({"data":{"adzoneId":2},"ok":true})",
+       Pid{"111", "222", "2"}},
+      {"busy", 429, R"({"data":{"siteId":1,"adzoneId":2},"ok":true})", std::nullopt},
+      {"an id that is not digits", 200,
+       R"({"data":{"siteId":1,"adzoneId":"2&scenes=9"},"ok":true})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto transport = std::make_shared<ScriptedTransport>([&c](const ScriptedRequest&) {
+      ScriptedAnswer answer = Body(c.body);
+      answer.status = c.status;
+      return answer;
+    });
+    const web::WebClient web(transport);
+    PromotionClient client(web, "pub.example.com",
+                           state::Session{"cookie2=c2; _tb_token_=tok", "tok"});
+    const AdZoneResult result =
+        CreateAdZone(client, PromotionSite{"111", "222", "site", "7", {}}, "new");
+    EXPECT_EQ(result.service.request.status, c.status) << c.name;
+    if (c.status == 429) {
+      EXPECT_EQ(result.service.answerClass.kind, state::AnswerKind::kBusy);
+    }
+    EXPECT_EQ(result.created, c.created) << c.name;
+  }
 }
 
 TEST_F(ScriptedConversionTest, OneExactRequestPerItemAndEachItemsOutcome) {

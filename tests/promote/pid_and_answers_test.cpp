@@ -75,13 +75,15 @@ TEST(ReadPromotionLinks, TheShortLinkElseTheLongOneAndTheCoupon) {
   }
 }
 
+// An entry without an id, or with an id that is not digits (it would go into the links and the
+// conversion's query as it is), is left out.
 TEST(ReadPromotionSites, EachSiteWithItsAdZones) {
   const json::JsonDocument answer = Parse(
       R"({"data":{"otherList":[{"memberid":111,"siteid":222,"name":"我的网站","gcid":8},)"
-      R"({"memberid":111,"name":"no id"}],)"
+      R"({"memberid":111,"name":"no id"},{"memberid":111,"siteid":"9&adzoneid=1","name":"x"}],)"
       R"("otherAdzones":[{"id":999,"name":"其他","sub":[{"id":1,"name":"x"}]},)"
       R"({"id":222,"name":"我的网站","sub":[{"id":333,"name":"推广位一"},{"id":444,"name":"b"},)"
-      R"({"name":"no id"}]}]},"ok":true})");
+      R"({"name":"no id"},{"id":"5&scenes=2","name":"not digits"}]}]},"ok":true})");
   const std::vector<PromotionSite> sites = ReadPromotionSites(answer);
   ASSERT_EQ(sites.size(), 1u);
   EXPECT_EQ(sites[0].memberId, "111");
