@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +50,19 @@ AdZoneDialog::AdZoneDialog(promote::PromotionClient& client, std::optional<promo
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::currentRowChanged, this, [this] { ShowPid(); });
   connect(create_, &QPushButton::clicked, this, &AdZoneDialog::Create);
+  newName_->installEventFilter(this);
   List();
+}
+
+bool AdZoneDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == newName_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (create_->isEnabled()) Create();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 AdZoneDialog::~AdZoneDialog() {
@@ -94,7 +107,16 @@ void AdZoneDialog::Create() {
     message_->setText(QStringLiteral("请输入新推广位的名称。"));
     return;
   }
-  const promote::PromotionSite site = sites_.front();
+  // The new ad zone goes into the site of the one selected (the first site when none is).
+  promote::PromotionSite site = sites_.front();
+  if (const std::optional<promote::Pid> chosen = Chosen()) {
+    for (const promote::PromotionSite& candidate : sites_) {
+      if (candidate.siteId == chosen->siteId) {
+        site = candidate;
+        break;
+      }
+    }
+  }
   Ask([this, site, name] { return promote::CreateAdZone(client_, site, name); },
       [this](const promote::AdZoneResult& result) {
         if (!result.created) {

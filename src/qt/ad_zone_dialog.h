@@ -35,6 +35,10 @@ class AdZoneDialog : public QDialog {
   // Whether a request is under way (listing or creating).
   bool Busy() const { return worker_.joinable() && !finished_; }
 
+ protected:
+  // Enter in the name box creates the ad zone rather than closing the dialog.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // Runs `request` off the UI thread, then `done` with its result on the UI thread.
   void Ask(std::function<promote::AdZoneResult()> request,

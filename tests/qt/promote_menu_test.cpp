@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <atomic>
 
 #include "engine/collection_run.h"
 #include "engine/result_rows.h"
@@ -21,6 +22,7 @@
 #include "qt/promote_menu.h"
 #include "qt/result_list_header.h"
 #include "qt/result_list_menu.h"
+#include "support/scripted_transport.h"
 #include "text/charset.h"
 #include "window_fixture.h"
 
@@ -78,6 +80,47 @@ TEST_F(PromoteMenuTest, TheAdZoneDialogListsCreatesAndShowsThePid) {
   ASSERT_TRUE(dialog.Chosen());
   EXPECT_NE(*dialog.Chosen(), kSandboxPid);
   EXPECT_TRUE(pid->text().startsWith(Q("PID：mm_805640888_9718417_")));
+}
+
+// With two sites, a new ad zone goes into the site of the ad zone selected; Enter in the name
+// box creates it rather than closing the dialog.
+TEST_F(PromoteMenuTest, ANewAdZoneGoesIntoTheSelectedOnesSite) {
+  std::atomic<bool> made{false};
+  auto transport = std::make_shared<testing::ScriptedTransport>(
+      [&made](const testing::ScriptedRequest& request) {
+        const std::string tail = R"(},"info":{"message":null,"ok":true},"ok":true})";
+        testing::ScriptedAnswer answer;
+        if (request.url.find("selfAdzoneCreate") != std::string::npos) {
+          made = true;
+          answer.body = R"({"data":{"siteId":22,"adzoneId":300)" + tail;
+          return answer;
+        }
+        answer.body = R"({"data":{"otherList":[{"memberid":1,"siteid":11,"name":"web","gcid":8},)"
+                      R"({"memberid":1,"siteid":22,"name":"app","gcid":7}],)"
+                      R"("otherAdzones":[{"id":11,"sub":[{"id":100,"name":"a"}]},)"
+                      R"({"id":22,"sub":[{"id":200,"name":"b"})" +
+                      std::string(made ? R"(,{"id":300,"name":"c"})" : "") + "]}]" + tail;
+        return answer;
+      });
+  const web::WebClient web(transport);
+  promote::PromotionClient client(web, "pub.example.com", {"cookie2=c; _tb_token_=t", "t"});
+  qt::AdZoneDialog dialog(client, std::nullopt, window_.get());
+  dialog.show();
+  auto* list = dialog.findChild<QListWidget*>(Q("列表_推广位"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2 && !dialog.Busy(); }, kWaitMs));
+  list->setCurrentRow(1);
+  auto* name = dialog.findChild<QLineEdit*>(Q("编辑框_新推广位"));
+  name->setText(Q("c"));
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3 && !dialog.Busy(); }, kWaitMs));
+  EXPECT_EQ(dialog.Chosen(), (promote::Pid{"1", "22", "300"}));
+  std::string posted;
+  for (const testing::ScriptedRequest& request : transport->Requests()) {
+    if (request.method == "POST") posted = request.body;
+  }
+  EXPECT_NE(posted.find("&gcid=7&siteid=22&"), std::string::npos) << posted;
 }
 
 TEST_F(PromoteMenuTest, ConversionFillsTheRowsAndTheirTexts) {

@@ -16,6 +16,7 @@ struct ScriptedRequest {
   std::string method;
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // as sent
 };
 
 struct ScriptedAnswer {
@@ -50,7 +51,7 @@ class ScriptedTransport : public platform::HttpTransport,
     bool SetProxy(const std::string&) override { return true; }
     bool SetProxyCredentials(const std::string&, const std::string&, int) override { return true; }
     bool Open(const std::string& method, const std::string& url) override {
-      request_ = {method, url, {}};
+      request_ = {method, url, {}, {}};
       return true;
     }
     void DisableRedirects() override {}
@@ -58,7 +59,8 @@ class ScriptedTransport : public platform::HttpTransport,
       request_.headers.emplace_back(name, value);
       return true;
     }
-    bool Send(const platform::Bytes&) override {
+    bool Send(const platform::Bytes& body) override {
+      request_.body.assign(body.begin(), body.end());
       {
         std::lock_guard lock(owner_->mutex_);
         owner_->requests_.push_back(request_);
