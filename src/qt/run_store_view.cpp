@@ -115,6 +115,13 @@ QAction* AddNewOnlyAction(QMenu& menu, store::StoreRecorder* recorder) {
   if (recorder) {
     QObject::connect(action, &QAction::toggled,
                      [recorder](bool checked) { recorder->SetNewOnly(checked); });
+    // A store that failed during a run keeps no history from then on: the item no longer
+    // claims a rule that the next runs cannot follow.
+    QObject::connect(&menu, &QMenu::aboutToShow, action, [action, recorder] {
+      if (!recorder->Problem()) return;
+      action->setChecked(false);
+      action->setEnabled(false);
+    });
   }
   return action;
 }

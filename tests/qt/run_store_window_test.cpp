@@ -153,6 +153,29 @@ TEST_F(RunStoreWindowTest, TheNewOnlyItemSetsTheRuleOfTheNextRuns) {
   EXPECT_FALSE(qt::AddNewOnlyAction(withoutStore, nullptr)->isEnabled());
 }
 
+// A store that fills up during a run keeps no history from then on: the next time the menu
+// opens, "只采集新商品" is off and cannot be chosen, rather than promising new items only.
+TEST_F(RunStoreWindowTest, TheNewOnlyItemGoesOffWhenTheStoreFails) {
+  OpenWindow(/*withSandbox=*/true);
+  runStore_ = std::make_unique<qt::DesktopRunStore>(*state_, *form_,
+                                                    store::StoreLimits{.maxPageCount = 40});
+  QMenu menu;
+  QAction* item = qt::AddNewOnlyAction(menu, runStore_->Recorder());
+  item->trigger();
+  Q_EMIT menu.aboutToShow();
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_TRUE(item->isChecked());
+  FillForm();
+  form_->编辑框_页数.SetText("20");
+  QTest::mouseClick(Find<QPushButton>("按钮_开始采集"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RunEnded(); }, kWaitMs));
+  ASSERT_TRUE(runStore_->Recorder()->Problem());
+  Q_EMIT menu.aboutToShow();
+  EXPECT_FALSE(item->isEnabled());
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_FALSE(runStore_->Recorder()->NewOnly());
+}
+
 TEST_F(RunStoreWindowTest, TheChosenAdZoneIsChosenAgainAtTheNextStart) {
   OpenWindow(/*withSandbox=*/true);
   const promote::Pid pid = *promote::ParsePid("mm_805640888_9718417_179533999");
