@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <filesystem>
 #include <iostream>
 
 #include "qt/collect_menu.h"
@@ -59,9 +58,7 @@ int main(int argc, char* argv[]) {
   menu->hide();
 
   if (!screenshots::SaveModalDialog([&] { window.Collect().Settings()->trigger(); },
-                                    pictures->at(1), 300)) {
-    std::cerr << "corvane-collect-menu-screenshot: cannot render the dialog into "
-              << pictures->at(1).toStdString() << "\n";
+                                    pictures->at(1), 300, "corvane-collect-menu-screenshot")) {
     return 1;
   }
   std::cout << "corvane-collect-menu-screenshot: saved " << pictures->at(0).toStdString() << " and "

@@ -25,9 +25,8 @@ int main(int argc, char* argv[]) {
   dialog.SetInitialFolder(folder);
   qt::BindSaveDialog(dialog, nullptr);
 
-  if (!screenshots::SaveModalDialog([&] { dialog.ShowSave(); }, pictures->at(0), 800)) {
-    std::cerr << "corvane-dialog-screenshot: cannot render the dialog into "
-              << pictures->at(0).toStdString() << "\n";
+  if (!screenshots::SaveModalDialog([&] { dialog.ShowSave(); }, pictures->at(0), 800,
+                                    "corvane-dialog-screenshot")) {
     return 1;
   }
   std::cout << "corvane-dialog-screenshot: saved " << pictures->at(0).toStdString() << "\n";

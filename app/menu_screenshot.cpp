@@ -3,12 +3,10 @@
 // scripts/screenshots runs it offscreen.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QTableView>
-#include <filesystem>
 #include <iostream>
 
 #include "engine/collection_run.h"
@@ -41,11 +39,7 @@ int main(int argc, char* argv[]) {
   form.编辑框_佣金过滤1.SetText("5");
   form.编辑框_佣金过滤2.SetText("50");
   form.按钮_开始采集.Click();
-  QElapsedTimer clock;
-  clock.start();
-  while (!form.按钮_开始采集.IsEnabled() && clock.elapsed() < 60000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
+  SettleUntil([&] { return form.按钮_开始采集.IsEnabled(); }, 60000);
   engine::JoinCollection(state);
   // The commission filter narrows the list, as a publisher would before opening items.
   form.按钮_佣金过滤.Click();

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 

@@ -4,11 +4,9 @@
 // room), and the dialog of 推广位… with the publisher's ad zones. scripts/screenshots runs it
 // offscreen.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTableView>
-#include <filesystem>
 #include <iostream>
 
 #include "engine/collection_run.h"

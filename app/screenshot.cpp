@@ -2,10 +2,8 @@
 // sandbox (two keywords, two pages each) and saves it as a PNG. scripts/screenshots runs it
 // offscreen.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTableView>
-#include <filesystem>
 #include <iostream>
 
 #include "engine/collection_run.h"
@@ -36,18 +34,12 @@ int main(int argc, char* argv[]) {
   form.编辑框_页数.SetText("2");
   form.按钮_开始采集.Click();
 
-  QElapsedTimer clock;
-  clock.start();
   // The run publishes its end after its end text, so the status bar then holds that text.
   const auto finished = [&] { return state.LastRunReport().finished; };
-  while (!finished() && clock.elapsed() < 60000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
+  SettleUntil(finished, 60000);
   engine::JoinCollection(state);
   // Views refresh a few dozen times a second: let the last refreshes land, then draw.
-  QElapsedTimer settling;
-  settling.start();
-  while (settling.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  Settle(300);
   if (!finished() || window.ResultModel()->rowCount() == 0) {
     std::cerr << "corvane-screenshot: the run did not finish with rows\n";
     return 1;

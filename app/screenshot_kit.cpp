@@ -30,7 +30,8 @@ bool SavePicture(const QPixmap& picture, const QString& path, const std::string&
   return false;
 }
 
-bool SaveModalDialog(const std::function<void()>& open, const QString& path, int settleMs) {
+bool SaveModalDialog(const std::function<void()>& open, const QString& path, int settleMs,
+                     const std::string& tool) {
   bool saved = false;
   // The dialog's own loop runs until it is closed: the picture is taken from inside it.
   QTimer::singleShot(0, [&] {
@@ -43,6 +44,9 @@ bool SaveModalDialog(const std::function<void()>& open, const QString& path, int
     shown->reject();
   });
   open();
+  if (!saved) {
+    std::cerr << tool << ": cannot render the dialog into " << path.toStdString() << "\n";
+  }
   return saved;
 }
 

@@ -28,8 +28,10 @@ std::optional<QStringList> Pictures(int count, const char* usage);
 bool SavePicture(const QPixmap& picture, const QString& path, const std::string& tool);
 
 // Opens a modal dialog through `open` and photographs it from inside its own loop once it has
-// shown for `settleMs`, then closes it; whether the picture was saved at `path`.
-bool SaveModalDialog(const std::function<void()>& open, const QString& path, int settleMs);
+// shown for `settleMs`, then closes it; whether the picture was saved at `path` (if not,
+// "TOOL: cannot render the dialog into PATH" on stderr).
+bool SaveModalDialog(const std::function<void()>& open, const QString& path, int settleMs,
+                     const std::string& tool);
 
 // data/filtration.ini with the usual three filter keywords, in <temp>/<tool>; the folder.
 std::filesystem::path ProgramFolder(const std::string& tool);

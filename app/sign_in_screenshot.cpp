@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <filesystem>
 #include <iostream>
 
 #include "qt/authorization_window.h"

@@ -9,7 +9,6 @@
 #include <ostream>
 #include <string>
 
-#include "cli/collector_io.h"
 #include "cli/options.h"
 #include "cli/run_pause_watch.h"
 #include "cli/wait_loop.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/answer_class.h"
 #include "engine/result_rows.h"
 #include "text/cp936.h"
 

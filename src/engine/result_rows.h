@@ -72,7 +72,6 @@ void AppendAnswerRows(const json::JsonDocument& answer, state::SharedState& stat
 class NumberedRows {
  public:
   NumberedRows(state::SharedState& state, ui::ReportList& list);
-  bool empty() const { return rows_.empty(); }
   // Sets the row's number (its sequence cell), adds it to the mirrors and to the batch.
   void Add(ResultRow& cells);
   // Appends the batch as one change of the list and brings its last row into view.

@@ -1,9 +1,6 @@
 #include "engine/search_query.h"
 
-#include <algorithm>
-
 #include "engine/result_rows.h"
-#include "text/charset.h"
 #include "text/cp936.h"
 #include "web/encoding.h"
 
@@ -64,7 +61,7 @@ std::string SearchUrl(const SearchSettings& settings, std::string_view publisher
 
 PageOutcome SearchPage(const SearchSettings& settings, state::SharedState& state,
                        state::MainForm& form) {
-  const PageAnswer page = RequestPage(settings, state);
+  PageAnswer page = RequestPage(settings, state);
   AppendAnswerRows(page.answer, state, form, {std::move(page.answerUtf8), page.answerClass.kind});
   return OutcomeOfKind(page.answerClass.kind);
 }

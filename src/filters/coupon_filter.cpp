@@ -1,7 +1,6 @@
 #include "filters/coupon_filter.h"
 
 #include "filters/kept_rows.h"
-#include "text/charset.h"
 #include "text/cp936.h"
 
 namespace corvane::filters {

@@ -2,8 +2,6 @@
 
 #include "engine/result_rows.h"
 #include "filters/kept_rows.h"
-#include "text/charset.h"
-#include "text/cp936.h"
 
 namespace corvane::filters {
 

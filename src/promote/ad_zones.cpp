@@ -63,7 +63,8 @@ AdZoneResult CreateAdZone(PromotionClient& client, const PromotionSite& site,
   const std::string siteId = data.GetText("siteId");
   const std::string adZoneId = data.GetText("adzoneId");
   const Pid created{site.memberId, siteId.empty() ? site.siteId : siteId, adZoneId};
-  if (result.Ok() && ParsePid(PidText(created))) {
+  if (result.Ok() && IsPidId(created.memberId) && IsPidId(created.siteId) &&
+      IsPidId(created.adZoneId)) {
     result.created = created;
   } else {
     result.message = result.service.answer.GetText("info.message");

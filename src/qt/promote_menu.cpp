@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -88,8 +87,13 @@ PromoteMenu::PromoteMenu(QMenuBar& bar, state::SharedState& state, state::MainFo
 
   BindSaveDialog(textsDialog_, bar.window());
 
-  // Nothing is converted while a collection runs (the start button is disabled then).
-  auto* binding = new ModelBinding(this, [this] { UpdateActions(); });
+  // Nothing is converted while a collection runs (the start button is disabled then), and a
+  // collection that starts owns the list, the status bar, the pause and the program's session:
+  // a conversion still going (or waiting for a person) stops there.
+  auto* binding = new ModelBinding(this, [this] {
+    if (!form_.按钮_开始采集.IsEnabled() && Converting()) stopSignal_.Set();
+    UpdateActions();
+  });
   binding->Keep(form_.按钮_开始采集.Changed().Subscribe(
       [binding](const ui::ControlChanged&) { binding->Post(); }));
   UpdateActions();
@@ -114,9 +118,6 @@ void PromoteMenu::SetChosenPid(promote::Pid pid) {
 
 void PromoteMenu::UpdateActions() {
   const bool idle = form_.按钮_开始采集.IsEnabled();
-  // A collection that starts owns the list, the status bar, the pause and the program's
-  // session: a conversion still going (or waiting for a person) stops there.
-  if (!idle && Converting()) stopSignal_.Set();
   convert_->setEnabled(idle && pid_ && !Converting());
   convertSelected_->setEnabled(convert_->isEnabled());
   stop_->setEnabled(Converting());
@@ -184,8 +185,8 @@ void PromoteMenu::ConvertRows(const std::vector<int>& rows) {
 std::optional<state::Session> PromoteMenu::AwaitPerson(state::AnswerKind cause,
                                                        const std::string& checkUrl) {
   // A collection started meanwhile owns the pause and the program's session: the conversion
-  // ends here, naming the cause. One that starts while it waits stops it (UpdateActions: the
-  // conversion counts as going until this thread has ended).
+  // ends here, naming the cause. One that starts while it waits stops it (the start button's
+  // binding: the conversion counts as going until this thread has ended).
   if (!form_.按钮_开始采集.IsEnabled()) return std::nullopt;
   const std::string progress = form_.状态条1.PartText(state::kStatusTask);
   std::optional<state::Session> session = state_.runPause.Pause(stopSignal_, [&] {

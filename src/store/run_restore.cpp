@@ -3,7 +3,6 @@
 #include "engine/result_rows.h"
 #include "engine/run_form_values.h"
 #include "store/store_recorder.h"
-#include "text/cp936.h"
 
 namespace corvane::store {
 

@@ -77,7 +77,7 @@ TEST(CollectorOptions, NoNumberAbortsTheProgram) {
     EXPECT_EQ(program.Wait(60s), 2) << option << " " << value.substr(0, 20);
     const std::string error = program.ErrorOutput(60s);
     EXPECT_THAT(error, ::testing::StartsWith("corvane-cli: " + option + " ")) << error;
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(testing::LineCount(error), 1u) << error;
   }
 }
 

@@ -98,7 +98,7 @@ class RunStoreProgramTest : public ::testing::Test {
 
 TEST_F(RunStoreProgramTest, ARunKilledAtAnyMomentAndResumedPrintsTheRowsOfAnUninterruptedRun) {
   const std::string& whole = Reference();
-  ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 150);
+  ASSERT_GT(testing::LineCount(whole), 150u);
   struct Moment {
     const char* name;
     const char* killAt;  // empty: the test kills while a transfer is held
@@ -140,7 +140,7 @@ TEST_F(RunStoreProgramTest, ARunKilledAtAnyMomentAndResumedPrintsTheRowsOfAnUnin
     // The continued run is the same run of the store, now finished.
     const Finished history = Run(programDir.Path(), {"--history"});
     EXPECT_THAT(history.out, HasSubstr("\tfinished\t连衣裙; T恤; 手机壳\n")) << moment.name;
-    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 2) << history.out;
+    EXPECT_EQ(testing::LineCount(history.out), 2u) << history.out;
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(RunStoreProgramTest, NewOnlyAndTheHistoryAcrossRuns) {
   EXPECT_EQ(history.status, 0);
   EXPECT_THAT(history.out, ::testing::StartsWith("run\tstarted\tended\trows\toutcome\tkeywords\n"));
   EXPECT_THAT(history.out, HasSubstr("\t0\tfinished (new only)\t连衣裙; T恤; 手机壳\n"));
-  EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 4);
+  EXPECT_EQ(testing::LineCount(history.out), 4u);
 }
 
 // A store it cannot use: the run and its rows are whole, one stderr line names the file and

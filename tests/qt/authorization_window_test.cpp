@@ -65,7 +65,7 @@ TEST_F(DesktopProgramTest, SignInConfirmAndTheMainWindowOpensASecondLater) {
       }
       if (!url.toString().startsWith(QString::fromStdString(sellerPage))) return false;
       sinceConfirmed.start();
-      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
+      Confirm(window);
       return true;
     });
   };

@@ -62,11 +62,16 @@ class DesktopProgramTest : public ::testing::Test {
         });
   }
 
+  // Clicks the authorization window's confirm button, as the person does.
+  static void Confirm(qt::AuthorizationWindow& window) {
+    QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
+  }
+
   // Confirms once the first page has loaded, without signing in: the main window opens on an
   // empty session.
   static void ConfirmOnFirstLoad(qt::AuthorizationWindow& window) {
     OnEachLoad(window, [&window](const QUrl&) {
-      QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
+      Confirm(window);
       return true;
     });
   }

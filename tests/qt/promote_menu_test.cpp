@@ -45,13 +45,7 @@ class PromoteMenuTest : public WindowTest {
     form_->编辑框_过滤关键词.SetText("");
     QTest::mouseClick(Find<QPushButton>("按钮_开始采集"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          return form_->按钮_开始采集.IsEnabled() &&
-                 window_->ResultView()->model()->rowCount() ==
-                     form_->超级列表框_采集宝贝.RowCount() &&
-                 form_->超级列表框_采集宝贝.RowCount() > 0;
-        },
-        kWaitMs));
+        [&] { return RunEnded() && form_->超级列表框_采集宝贝.RowCount() > 0; }, kWaitMs));
   }
 };
 
@@ -261,12 +255,7 @@ TEST_F(PromoteMenuTest, ACollectionThatStartsStopsAConversionStillGoing) {
   QTest::mouseClick(Find<QPushButton>("按钮_开始采集"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.Converting(); }, kWaitMs));
   EXPECT_LT(sandbox_->PromotionRequestCount() - before, static_cast<std::uint64_t>(rows));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return form_->按钮_开始采集.IsEnabled() && state_->LastRunReport().finished &&
-               window_->ResultView()->model()->rowCount() == form_->超级列表框_采集宝贝.RowCount();
-      },
-      kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RunEnded(); }, kWaitMs));
   EXPECT_EQ(form_->超级列表框_采集宝贝.RowCount(), rows);
   EXPECT_TRUE(QTest::qWaitFor([&] { return StatusPart(0) == Q("全部关键词采集完成！"); }, kWaitMs))
       << StatusPart(0).toStdString();

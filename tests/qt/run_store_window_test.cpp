@@ -36,15 +36,6 @@ class RunStoreWindowTest : public WindowTest {
     form_->编辑框_页数.SetText("2");
   }
 
-  // The run's end as the window shows it: the button itself is enabled too (it follows the
-  // form's button a moment later), so the next click is not lost on a disabled button.
-  bool RunEnded() {
-    return form_->按钮_开始采集.IsEnabled() && Find<QPushButton>("按钮_开始采集")->isEnabled() &&
-           state_->LastRunReport().finished &&
-           Find<QTableView>("超级列表框_采集宝贝")->model()->rowCount() ==
-               form_->超级列表框_采集宝贝.RowCount();
-  }
-
   // The rows of an uninterrupted run, collected by the window without a store.
   std::vector<ui::ReportList::Row> Uninterrupted() {
     OpenWindow(/*withSandbox=*/true);

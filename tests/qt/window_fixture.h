@@ -7,6 +7,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <fstream>
@@ -85,6 +87,15 @@ class WindowTest : public ::testing::Test {
   QString StatusPart(int part) {
     auto* label = Find<QLabel>(("状态条1_part" + std::to_string(part)).c_str());
     return label ? label->text() : QString();
+  }
+
+  // A run's end as the window shows it: every row in the view, and the button itself enabled
+  // too (it follows the form's button a moment later), so the next click is not lost on a
+  // disabled button.
+  bool RunEnded() {
+    return form_->按钮_开始采集.IsEnabled() && Find<QPushButton>("按钮_开始采集")->isEnabled() &&
+           state_->LastRunReport().finished &&
+           window_->ResultView()->model()->rowCount() == form_->超级列表框_采集宝贝.RowCount();
   }
 
   TempDir dir_;

@@ -189,7 +189,7 @@ TEST(CorvaneSim, BadOptionsExitWithStatus2AndOneLine) {
     EXPECT_EQ(child.Wait(30s), 2) << args[0];
     const std::string error = child.ErrorOutput(30s);
     EXPECT_THAT(error, ::testing::StartsWith("corvane-sim: ")) << args[0];
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(testing::LineCount(error), 1u) << error;
   }
 }
 
