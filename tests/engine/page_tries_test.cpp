@@ -204,12 +204,13 @@ TEST_F(PageTriesTest, PacedRequestsStartAtLeastTheIntervalApart) {
   std::cout << "\n";
   // The transport sees a request a moment after the run took its turn, and that moment varies
   // on a loaded machine (a sanitizer build, say): one request seen late makes the gap after it
-  // look shorter by as much. So the turns are checked as the gaps' median, and each gap only
-  // for being far from none.
+  // look shorter by as much (142 then 5 ms, once). So the turns are checked as the gaps'
+  // median, and each pair of gaps (a late sighting shortens only the gap after it) for holding
+  // at least one interval.
   std::vector<std::chrono::milliseconds> sorted = gaps;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_GE(sorted[sorted.size() / 2], 40ms);
-  for (const auto gap : gaps) EXPECT_GE(gap, 20ms);
+  for (std::size_t i = 1; i < gaps.size(); ++i) EXPECT_GE(gaps[i - 1] + gaps[i], 40ms) << i;
 }
 
 // A stop cuts the wait before a retry and the wait for a paced turn at once.

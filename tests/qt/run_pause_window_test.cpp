@@ -117,7 +117,7 @@ class RunPauseWindowTest : public DesktopProgramTest {
         } else if (*phase == 1) {
           if (url.toString().startsWith(sellerPage)) {
             ++*phase;
-            QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
+            Confirm(window);
           }
         } else {
           if (outcome_.pausePage.empty()) {
@@ -245,10 +245,6 @@ class RunPauseWindowTest : public DesktopProgramTest {
     }
     outcome_.searches = sandbox_.SearchRequestCount() - searchesBefore_;
     outcome_.sessionTokenAtEnd = state_->sessionToken;
-  }
-
-  static void Confirm(qt::AuthorizationWindow& window) {
-    QTest::mouseClick(window.ConfirmButton(), Qt::LeftButton);
   }
 
   state::SharedState* state_ = nullptr;
@@ -483,7 +479,11 @@ TEST_F(RunPauseWindowTest, ARunStartedWhileAConversionWaitsEndsItAndTakesThePaus
   const auto later = [&](qt::AuthorizationWindow& window, const QUrl& url) {
     if (url.path() != QStringLiteral("/punish")) return;
     if (!QUrlQuery(url).hasQueryItem(QStringLiteral("x5secdata"))) {
-      Confirm(window);  // the page that says the check was passed
+      // The page that says the run's check was passed: the conversion has ended by now, and
+      // the window is still there for the run.
+      convertingAtRunsCheck = conversion.main->Promote().StopConverting()->isEnabled();
+      shownAtRunsCheck = window.isVisible();
+      Confirm(window);
       return;
     }
     if (++checkPages == 1) {
@@ -493,13 +493,7 @@ TEST_F(RunPauseWindowTest, ARunStartedWhileAConversionWaitsEndsItAndTakesThePaus
       FinishWith(*conversion.main);
       return;
     }
-    // The run's own check: a moment later the conversion has ended, and the window is still
-    // there for the run.
-    QTimer::singleShot(300, &window, [&, page = &window] {
-      convertingAtRunsCheck = conversion.main->Promote().StopConverting()->isEnabled();
-      shownAtRunsCheck = page->isVisible();
-      RunScript(*page, kPassCheckScript);
-    });
+    RunScript(window, kPassCheckScript);  // the run's own check
   };
   EXPECT_EQ(Run(Hooks(later, CollectThenConvert(conversion))), 0);
 
